@@ -44,5 +44,9 @@ inline constexpr wchar_t kStopCaption[] = L"停止服务";
 inline constexpr wchar_t kStoppingCaption[] = L"停止中。。。";
 inline constexpr wchar_t kMessageTitle[] = L"系统提示";
 inline constexpr wchar_t kAlreadyRunningText[] = L"启动/停止服务程序已经在运行。";
+inline constexpr wchar_t kCheckFolderOperation[] = L"检查程序所在的文件夹";
+inline constexpr wchar_t kNonAsciiFolderText[] =
+    L"路径中有中文或其他非英文字符，Apache 和 PHP 会读错这样的路径，服务无法启动。"
+    L"请把整个文件夹移到只含英文字母、数字和符号的路径下（例如 D:\\Velmora）后再启动。";
 
 }  // namespace svcpanel

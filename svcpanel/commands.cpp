@@ -1,10 +1,10 @@
 #include "commands.h"
 
+#include <optional>
 #include <random>
 
 #include "bundle.h"
 #include "bundle_folder.h"
-#include "file_text.h"
 #include "panel_error.h"
 #include "script_runner.h"
 #include "service_names.h"
@@ -29,14 +29,15 @@ float DrawFromTimeOfDay() {
 
 bool StartCommand(const BundleFolder &bundle) {
   const std::wstring SlashedProgramDir = SlashedDir(bundle.ProgramDir);
-  // A folder the code page cannot hold would reach the configs as "?": fail before anything runs.
-  const std::string slashedProgramDirBytes = EncodeAnsiExactly(SlashedProgramDir);
+  // Refused before anything runs, so a failed Start leaves every file as it was.
+  const std::optional<std::string> slashedProgramDirBytes = AsciiBytes(SlashedProgramDir);
+  if (!slashedProgramDirBytes) throw PanelError(kCheckFolderOperation, bundle.ProgramDir, kNonAsciiFolderText);
   RunAndWait(bundle.ProgramDir + kStopScript, bundle.ScriptWindowStyle);
 
   const int ServiceSuffix = ServiceSuffixFromDraw(DrawFromTimeOfDay());
   const ServiceNames names = ServiceNamesFor(ServiceSuffix);
   for (const TemplateRow &row :
-       TemplateRows(names.ApacheServiceName, names.MysqlServiceName, slashedProgramDirBytes))
+       TemplateRows(names.ApacheServiceName, names.MysqlServiceName, *slashedProgramDirBytes))
     InstantiateTemplate(SlashedProgramDir + row.templatePath, SlashedProgramDir + row.targetPath,
                         row.replacements);
 

@@ -51,22 +51,6 @@ std::wstring DecodeAnsi(const std::string &bytes) {
   return text;
 }
 
-std::string EncodeAnsiExactly(const std::wstring &text) {
-  if (text.empty()) return {};
-  // UTF-8 as the ANSI code page holds every character, and takes neither flag nor flag out.
-  const bool utf8 = GetACP() == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL usedDefault = FALSE;
-  BOOL *usedDefaultOut = utf8 ? nullptr : &usedDefault;
-  const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, usedDefaultOut);
-  if (length == 0) ThrowLastError(L"转换为系统代码页", text);
-  if (usedDefault) throw PanelError(L"转换为系统代码页", text, ERROR_NO_UNICODE_TRANSLATION);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, flags, text.data(), size, bytes.data(), length, nullptr, nullptr);
-  return bytes;
-}
-
 LeadBytes AnsiLeadBytes() {
   LeadBytes leadBytes;
   CPINFO info{};

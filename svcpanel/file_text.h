@@ -14,9 +14,6 @@ std::string ReadWholeFile(const std::wstring &path);
 void WriteWholeFile(const std::wstring &path, const std::string &bytes);
 
 std::wstring DecodeAnsi(const std::string &bytes);
-// The text in the ANSI code page; throws PanelError naming the text when the code page
-// cannot hold it, rather than writing a "?" where a character was.
-std::string EncodeAnsiExactly(const std::wstring &text);
 LeadBytes AnsiLeadBytes();
 
 }  // namespace svcpanel

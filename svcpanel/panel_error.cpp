@@ -20,8 +20,9 @@ std::wstring SystemErrorText(DWORD code) {
 }  // namespace
 
 std::wstring PanelError::Describe() const {
-  return L"操作失败，程序将退出。\r\n\r\n操作：" + operation_ + L"\r\n路径：" + path_ +
-         L"\r\n错误：" + SystemErrorText(code_) + L"（代码 " + std::to_wstring(code_) + L"）";
+  const std::wstring error =
+      reason_.empty() ? SystemErrorText(code_) + L"（代码 " + std::to_wstring(code_) + L"）" : reason_;
+  return L"操作失败，程序将退出。\r\n\r\n操作：" + operation_ + L"\r\n路径：" + path_ + L"\r\n错误：" + error;
 }
 
 void ThrowLastError(const wchar_t *operation, const std::wstring &path) {

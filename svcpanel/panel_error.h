@@ -12,6 +12,9 @@ class PanelError : public std::exception {
  public:
   PanelError(std::wstring operation, std::wstring path, DWORD code)
       : operation_(std::move(operation)), path_(std::move(path)), code_(code) {}
+  // A refusal of the panel's own: the reason in place of the system's error text.
+  PanelError(std::wstring operation, std::wstring path, std::wstring reason)
+      : operation_(std::move(operation)), path_(std::move(path)), reason_(std::move(reason)) {}
   const char *what() const noexcept override { return "svcpanel operation failed"; }
   // The message box text, in Chinese, with the system's own error text.
   std::wstring Describe() const;
@@ -19,7 +22,8 @@ class PanelError : public std::exception {
  private:
   std::wstring operation_;
   std::wstring path_;
-  DWORD code_;
+  DWORD code_ = 0;
+  std::wstring reason_;
 };
 
 [[noreturn]] void ThrowLastError(const wchar_t *operation, const std::wstring &path);

@@ -26,6 +26,11 @@ std::wstring SlashedDir(const std::wstring &programDir) {
   return slashed;
 }
 
+std::optional<std::string> AsciiBytes(const std::wstring &text) {
+  if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > 0x7F; })) return std::nullopt;
+  return std::string(text.begin(), text.end());
+}
+
 std::wstring DirectoryOf(const std::wstring &modulePath) {
   const std::size_t slash = modulePath.find_last_of(L'\\');
   if (slash == std::wstring::npos) return modulePath;

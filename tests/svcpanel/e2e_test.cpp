@@ -415,18 +415,23 @@ TEST(Panel, StartRewritesATargetThatAnotherProgramHasOpenForReading) {
     EXPECT_EQ(ReadFileBytes(bundle.Path(config)).find("_Path"), std::string::npos);
 }
 
-TEST(Panel, FolderOutsideTheCodePageFailsBeforeAnyFileIsTouched) {
-  Bundle bundle(L"\xD55C\xAD6D \x00FC ", "a0m0\r\n");  // Korean and a u-umlaut: not all in code page 936
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
-  ASSERT_NE(panel.WaitForForm(), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
-  const auto logBefore = bundle.Log();
-  panel.Click(kCommand1Id);
-  ExpectFailureBoxThenExit(panel, bundle.Dir().substr(bundle.Dir().find(L'\xD55C')).c_str(), [&] {
-    EXPECT_EQ(bundle.Log(), logBefore);  // not even the stop script ran
-    EXPECT_FALSE(Exists(bundle.Ext(L"B_Start.bat")));
-    EXPECT_FALSE(Exists(bundle.Path(L"\\PHP\\php.ini")));
-  });
+// Apache and PHP would read the folder in the configs as UTF-8, which the code page is not.
+TEST(Panel, FolderWithCharactersOutsideAsciiFailsBeforeAnyFileIsTouched) {
+  for (const wchar_t *folder : {L"\x7F51\x7AD9 ", L"\xD55C\xAD6D \x00FC "}) {  // Chinese; Korean and a u-umlaut
+    SCOPED_TRACE(testing::PrintToString(ButtonState{true, folder}));
+    Bundle bundle(folder, "a0m0\r\n");
+    PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+    ASSERT_NE(panel.WaitForForm(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
+    const auto logBefore = bundle.Log();
+    panel.Click(kCommand1Id);
+    ExpectFailureBoxThenExit(panel, bundle.Dir().substr(bundle.Dir().find(folder)).c_str(), [&] {
+      EXPECT_NE(MessageBoxText(panel.WaitForMessageBox()).find(L"\x975E\x82F1\x6587\x5B57\x7B26"), std::wstring::npos);
+      EXPECT_EQ(bundle.Log(), logBefore);  // not even the stop script ran
+      EXPECT_FALSE(Exists(bundle.Ext(L"B_Start.bat")));
+      EXPECT_FALSE(Exists(bundle.Path(L"\\PHP\\php.ini")));
+    });
+  }
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ TEST(Paths, ProgramDirAndItsSlashedForm) {
   EXPECT_EQ(SlashedDir(L"E:\\My Web\\服务器"), L"E:/My Web/服务器");
 }
 
+TEST(Paths, OnlyAnAsciiFolderReachesTheConfigs) {
+  EXPECT_EQ(AsciiBytes(L"D:/My Web/(x86) & 50% !x! ^~"), "D:/My Web/(x86) & 50% !x! ^~");
+  EXPECT_EQ(AsciiBytes(L""), "");
+  for (const wchar_t *folder : {L"E:/服务器", L"D:/caf\u00e9", L"D:/\u00a0web", L"D:/web\uff08x86\uff09"})
+    EXPECT_EQ(AsciiBytes(folder), std::nullopt) << testing::PrintToString(std::wstring(folder));
+}
+
 TEST(TemplateRows, SixRowsInOrderWithTheirTokens) {
   const auto rows = TemplateRows("J_Apache_7", "J_Mysql_7", "D:/Web");
   ASSERT_EQ(rows.size(), 6u);

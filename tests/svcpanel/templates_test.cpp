@@ -84,22 +84,6 @@ TEST_F(TemplateFiles, TargetOpenForReadingElsewhereIsStillRewritten) {
   EXPECT_EQ(Read(L"\\out.txt"), "root=D:/Web\r\n");
 }
 
-TEST_F(TemplateFiles, FolderOutsideTheCodePageIsRefusedNotWrittenAsQuestionMarks) {
-  EXPECT_EQ(EncodeAnsiExactly(L"D:/网站 ü"), "D:/\xcd\xf8\xd5\xbe \xa8\xb9");
-  try {
-    EncodeAnsiExactly(L"D:/한국");
-    FAIL() << "no failure";
-  } catch (const PanelError &error) {
-    EXPECT_NE(error.Describe().find(L"D:/한국"), std::wstring::npos);
-  }
-}
-
-TEST_F(TemplateFiles, WritesAChineseFolderInTheCodePage) {
-  Write(L"\\t.ini", "root=PHP_Path\r\n");
-  InstantiateTemplate(Path(L"\\t.ini"), Path(L"\\out.txt"), {{"PHP_Path", EncodeAnsiExactly(L"D:/网站")}});
-  EXPECT_EQ(Read(L"\\out.txt"), "root=D:/\xcd\xf8\xd5\xbe\r\n");
-}
-
 TEST_F(TemplateFiles, ReadOnlyTemplateStillGivesARewrittenTarget) {
   Write(L"\\t.ini", "root=PHP_Path\r\n");
   SetFileAttributesW(Path(L"\\t.ini").c_str(), FILE_ATTRIBUTE_READONLY);
