@@ -46,6 +46,8 @@ cp "$bin/svcpanel.exe" "$bundle/"
 cp "$bin/portcheck.exe" "$bundle/Ext/"
 cp "$bin/standin_server.exe" "$bundle/apache/bin/httpd.exe"
 cp "$bin/standin_server.exe" "$bundle/MySQL/bin/mysqld.exe"
+# Found, not loaded: the stand-in httpd checks its config without loading modules.
+: >"$bundle/PHP/php8apache2_4.dll"
 if [ "$arch" = win32 ]; then
   echo "== the demo runs the 32-bit panel, as shipped"
 else

@@ -15,6 +15,9 @@ packages=(
   dpkg-dev xxd zip unzip bc procps curl icoutils libxml2-utils iproute2 strace time
   # the real servers the bundle's configs are tested with
   apache2 libapache2-mod-php8.2 php8.2-cli php8.2-mysql php8.2-mbstring php8.2-curl php8.2-gd
+  php8.2-intl php8.2-zip
+  # a real PHP application no one here wrote, in Chinese
+  wordpress wordpress-l10n wordpress-theme-twentytwentyone
   mariadb-server-core mariadb-client-core
 )
 # Debian only suggests the preloaders, but without one Wine reserves its fixed ranges after

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -118,7 +119,8 @@ void RemoveBundleServices() {
 
 class InstalledBundle {
  public:
-  InstalledBundle() : dir_(MakeFreshDirectory(L"web bundle ")) {
+  // "\\0web": reg add's default separator must not split the folder in the service's PATH.
+  InstalledBundle() : dir_(MakeFreshDirectory(L"0web bundle ")) {
     // As a fresh unzip leaves it: no data, tmp or log folders, which the start script makes.
     for (const wchar_t *sub : {L"\\Ext", L"\\apache", L"\\apache\\bin", L"\\apache\\conf", L"\\MySQL",
                                L"\\MySQL\\bin", L"\\PHP", L"\\www"})
@@ -129,6 +131,8 @@ class InstalledBundle {
     CopyFileW((bin + L"\\portcheck.exe").c_str(), (dir_ + L"\\Ext\\portcheck.exe").c_str(), FALSE);
     CopyFileW((bin + L"\\standin_server.exe").c_str(), (dir_ + L"\\apache\\bin\\httpd.exe").c_str(), FALSE);
     CopyFileW((bin + L"\\standin_server.exe").c_str(), (dir_ + L"\\MySQL\\bin\\mysqld.exe").c_str(), FALSE);
+    // Only there to be found: the stand-in httpd checks its config without loading modules.
+    WriteFileBytes(dir_ + L"\\PHP\\php8apache2_4.dll", "");
   }
   ~InstalledBundle() { RemoveTree(dir_); }
   InstalledBundle(const InstalledBundle &) = delete;
@@ -137,6 +141,7 @@ class InstalledBundle {
   std::wstring Path(const wchar_t *relative) const { return dir_ + relative; }
   const std::wstring &Dir() const { return dir_; }
   std::string Read(const wchar_t *relative) const { return ReadFileBytes(Path(relative)); }
+  void Write(const wchar_t *relative, const std::string &bytes) const { ASSERT_TRUE(WriteFileBytes(Path(relative), bytes)); }
 
   // The number the latest Start drew, from the start script it generated.
   std::wstring ServiceNumber() const {
@@ -282,23 +287,63 @@ TEST_F(BundleTest, PortTakenBeforeStartIsNamedInTheLog) {
   WSACleanup();
 }
 
-}  // namespace
+// Each stops the Start before anything is installed, with the tool's own words in the log.
+struct FailedStep {
+  const char *name;
+  std::function<void(const InstalledBundle &)> arrange;
+  const char *toolSays;
+  const char *failure;
+};
 
-namespace {
+class FailedStepTest : public BundleTest, public testing::WithParamInterface<FailedStep> {};
 
-TEST_F(BundleTest, DataFolderThatCannotBeInitialisedIsNamedInTheLog) {
-  // MySQL initialises only an empty data folder; this one holds a stray file.
-  CreateDirectoryW(bundle_.Path(L"\\MySQL\\data").c_str(), nullptr);
-  WriteFileBytes(bundle_.Path(L"\\MySQL\\data\\stray.txt"), "left behind");
+TEST_P(FailedStepTest, IsNamedWithTheToolsWordsAndInstallsNothing) {
+  GetParam().arrange(bundle_);
   PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
-  EXPECT_NE(log.find("the data directory has files in it"), std::string::npos) << log;
-  EXPECT_NE(log.find("FAILED init: MySQL\\data could not be initialised"), std::string::npos) << log;
-  EXPECT_TRUE(BundleServices().empty());  // nothing installed after a failed step
+  EXPECT_NE(log.find(GetParam().toolSays), std::string::npos) << log;
+  EXPECT_NE(log.find(GetParam().failure), std::string::npos) << log;
+  EXPECT_EQ(log.find("step install"), std::string::npos) << log;
+  EXPECT_TRUE(BundleServices().empty());
   EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
   CloseNotepads();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, FailedStepTest,
+    testing::Values(
+        // MySQL initialises only an empty data folder; with --console it says why in the log.
+        FailedStep{"DataFolderNotEmpty",
+                   [](const InstalledBundle &bundle) {
+                     CreateDirectoryW(bundle.Path(L"\\MySQL\\data").c_str(), nullptr);
+                     bundle.Write(L"\\MySQL\\data\\stray.txt", "left behind");
+                   },
+                   "the data directory has files in it", "FAILED init: the initialisation tool exited with code 1"},
+        // Apache run as a service would say this only in the Windows event log.
+        FailedStep{"ConfigApacheRejects",
+                   [](const InstalledBundle &bundle) {
+                     bundle.Write(L"\\Ext\\I_apache.ini", "ServerRoot \"Apache_Path/apache\"\r\nListen 666\r\nBogus on\r\n");
+                   },
+                   "Invalid command 'Bogus'", "FAILED config: httpd.exe -t exited with code 1"},
+        // The non-thread-safe PHP zip has no Apache module.
+        FailedStep{"NoPhpApacheModule",
+                   [](const InstalledBundle &bundle) { DeleteFileW(bundle.Path(L"\\PHP\\php8apache2_4.dll").c_str()); },
+                   "PHP\\php8apache2_4.dll (PHP 8) or PHP\\php7apache2_4.dll (PHP 7) not found",
+                   "FAILED php-module"}),
+    [](const testing::TestParamInfo<FailedStep> &info) { return info.param.name; });
+
+TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
+  bundle_.Write(L"\\MySQL\\bin\\standin.switches", "slow-start 8\n");
+  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex("wait start-mysql: J_Mysql_\\d+ is still starting"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("ok start-mysql: J_Mysql_\\d+ is running"))) << log;
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty());
 }
 
 }  // namespace

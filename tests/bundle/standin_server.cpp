@@ -1,27 +1,33 @@
 // Test-only stand-in for the bundle's server binaries, copied into place as
 // apache\bin\httpd.exe and MySQL\bin\mysqld.exe; it acts as the one it is named.
 // It knows only what the bundle's scripts use, and behaves like the real one where
-// the scripts depend on it: "httpd -v"; registering and removing itself as a Windows
-// service; mysqld's one-time --initialize-insecure, which opens its error log first
-// and refuses a data folder that holds anything; and, started by the service
-// manager, refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else
-// listening on the port its config names until the service is stopped. As a service
-// it logs its start type and PATH. Never shipped.
+// the scripts depend on it: "httpd -v", "mysqld --version"; "httpd -t", which refuses
+// a directive httpd.conf has no business with in Apache's words; registering and
+// removing itself as a Windows service; mysqld's one-time --initialize-insecure, which
+// opens its error log first, refuses a data folder that holds anything and says so
+// only in that log unless given --console; and, started by the service manager,
+// refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else listening
+// on the port its config names until the service is stopped. As a service it logs its
+// start type and PATH. A file "standin.switches" beside it slows it down, a line
+// each: "slow-start SECONDS" keeps the service START_PENDING that long, as a MySQL
+// recovering after a power cut does. Never shipped.
 #include <winsock2.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 struct Invocation {
-  enum class Action { kInstall, kRemove, kRun, kVersion, kInitialize, kUnknown } action = Action::kUnknown;
+  enum class Action { kInstall, kRemove, kRun, kVersion, kCheckConfig, kInitialize, kUnknown } action = Action::kUnknown;
   std::wstring serviceName;
   std::wstring configPath;
+  bool console = false;
 };
 
 std::wstring OwnPath() {
@@ -31,10 +37,11 @@ std::wstring OwnPath() {
 
 bool IsApache() { return OwnPath().find(L"httpd.exe") != std::wstring::npos; }
 
-// httpd.exe -v | -k install|uninstall|runservice -n NAME [-f CONF]
+// httpd.exe -v | -t -f CONF | -k install|uninstall|runservice -n NAME [-f CONF]
 Invocation ParseApache(const std::vector<std::wstring> &args) {
   Invocation call;
   if (args.size() == 1 && args[0] == L"-v") call.action = Invocation::Action::kVersion;
+  if (!args.empty() && args[0] == L"-t") call.action = Invocation::Action::kCheckConfig;
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == L"-k") {
       const std::wstring &verb = args[i + 1];
@@ -50,13 +57,17 @@ Invocation ParseApache(const std::vector<std::wstring> &args) {
 }
 
 // mysqld.exe --install NAME --defaults-file=CONF | --remove NAME | --defaults-file=CONF NAME
-//            | --defaults-file=CONF --initialize-insecure
+//            | --defaults-file=CONF --initialize-insecure [--console] | --version
 Invocation ParseMysql(const std::vector<std::wstring> &args) {
   Invocation call;
   call.action = Invocation::Action::kRun;
   const std::wstring defaults = L"--defaults-file=";
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == L"--initialize-insecure") {
+    if (args[i] == L"--version") {
+      call.action = Invocation::Action::kVersion;
+    } else if (args[i] == L"--console") {
+      call.console = true;
+    } else if (args[i] == L"--initialize-insecure") {
       call.action = Invocation::Action::kInitialize;
     } else if (args[i] == L"--install" || args[i] == L"--remove") {
       call.action = args[i] == L"--install" ? Invocation::Action::kInstall : Invocation::Action::kRemove;
@@ -78,13 +89,26 @@ std::wstring ServiceCommandLine(const Invocation &call) {
   return self + L" --defaults-file=\"" + call.configPath + L"\" " + call.serviceName;
 }
 
-void Log(const std::wstring &line) {
+std::wstring Beside(const wchar_t *name) {
   const std::wstring self = OwnPath();
-  const std::wstring path = self.substr(0, self.find_last_of(L'\\')) + L"\\standin.log";
-  if (FILE *file = _wfopen(path.c_str(), L"a")) {
+  return self.substr(0, self.find_last_of(L'\\') + 1) + name;
+}
+
+void Log(const std::wstring &line) {
+  if (FILE *file = _wfopen(Beside(L"standin.log").c_str(), L"a")) {
     std::fwprintf(file, L"%ls\n", line.c_str());
     std::fclose(file);
   }
+}
+
+// The seconds a "NAME SECONDS" line of standin.switches gives, or 0.
+int SwitchSeconds(const std::string &name) {
+  std::ifstream file(Beside(L"standin.switches").c_str());
+  std::string key;
+  int seconds = 0;
+  while (file >> key >> seconds)
+    if (key == name) return seconds;
+  return 0;
 }
 
 int Install(const Invocation &call) {
@@ -157,17 +181,47 @@ bool FolderHoldsAnything(const std::wstring &folder) {
   return any;
 }
 
+// Like httpd -t: a directive outside those httpd.conf uses is refused in Apache's words.
+int CheckConfig(const Invocation &call) {
+  static const std::set<std::string> known = {
+      "ServerRoot", "Listen", "ServerName", "ServerAdmin", "LoadModule", "LoadFile", "PHPIniDir",
+      "SetHandler", "ThreadsPerChild", "MaxConnectionsPerChild", "AllowOverride", "Require", "DocumentRoot",
+      "Options", "DirectoryIndex", "ErrorLog", "LogLevel", "LogFormat", "CustomLog", "TypesConfig",
+      "AddType", "ScriptAlias", "AddDefaultCharset", "ServerTokens", "ServerSignature"};
+  std::ifstream file(call.configPath.c_str());
+  if (!file) {
+    std::fwprintf(stderr, L"httpd.exe: Could not open configuration file %ls: No such file or directory\n",
+                  call.configPath.c_str());
+    return 1;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    std::smatch word;
+    if (!std::regex_search(line, word, std::regex(R"(^\s*([^\s#<][^\s]*))")) || known.count(word[1])) continue;
+    std::fwprintf(stderr,
+                  L"AH00526: Syntax error on line %d of %ls:\nInvalid command '%hs', perhaps misspelled or defined "
+                  L"by a module not included in the server configuration\n",
+                  number, call.configPath.c_str(), word[1].str().c_str());
+    return 1;
+  }
+  std::fwprintf(stderr, L"Syntax OK\n");
+  return 0;
+}
+
 // Like mysqld --initialize-insecure: the error log is opened first, then a data folder
-// that holds anything is refused; else the system schema is made.
+// that holds anything is refused; else the system schema is made. Its words go to the
+// error log, or to the console with --console.
 int Initialize(const Invocation &call) {
   const std::wstring errorLog = MysqlPath(call.configPath, "log-error");
   const std::wstring dataDir = MysqlPath(call.configPath, "datadir");
-  if (!errorLog.empty())
-    if (FILE *log = _wfopen(errorLog.c_str(), L"a")) std::fclose(log);
+  FILE *log = errorLog.empty() ? nullptr : _wfopen(errorLog.c_str(), L"a");
   if (FolderHoldsAnything(dataDir)) {
-    std::wprintf(L"mysqld: [ERROR] --initialize specified but the data directory has files in it. Aborting.\n");
+    std::fwprintf(call.console || !log ? stdout : log,
+                  L"mysqld: [ERROR] --initialize specified but the data directory has files in it. Aborting.\n");
+    if (log) std::fclose(log);
     return 1;
   }
+  if (log) std::fclose(log);
   CreateDirectoryW(dataDir.c_str(), nullptr);
   const bool made = CreateDirectoryW((dataDir + L"\\mysql").c_str(), nullptr) != FALSE;
   std::wprintf(L"mysqld: %ls\n", made ? L"data folder initialised, root@localhost with no password" : L"could not initialise");
@@ -235,6 +289,8 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
   g_statusHandle = RegisterServiceCtrlHandlerExW(g_call.serviceName.c_str(), Control, nullptr);
   g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Report(SERVICE_START_PENDING);
+  // No checkpoint moves: net start gives up waiting, as it does on a slow recovery.
+  Sleep(static_cast<DWORD>(SwitchSeconds("slow-start")) * 1000);
   wchar_t path[32767] = {};
   GetEnvironmentVariableW(L"PATH", path, 32767);
   Log(g_call.serviceName + L" start type " + StartType(g_call.serviceName) + L", PATH=" + path);
@@ -273,8 +329,10 @@ int wmain(int argc, wchar_t **argv) {
     case Invocation::Action::kRemove:
       return Remove(g_call);
     case Invocation::Action::kVersion:
-      std::wprintf(L"Server version: Apache/2.4 (stand-in)\n");
+      std::wprintf(IsApache() ? L"Server version: Apache/2.4 (stand-in)\n" : L"mysqld  Ver 8.0 (stand-in)\n");
       return 0;
+    case Invocation::Action::kCheckConfig:
+      return CheckConfig(g_call);
     case Invocation::Action::kInitialize:
       return Initialize(g_call);
     case Invocation::Action::kRun: {
