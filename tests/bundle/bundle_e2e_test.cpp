@@ -327,6 +327,17 @@ INSTANTIATE_TEST_SUITE_P(
                      bundle.Write(L"\\Ext\\I_apache.ini", "ServerRoot \"Apache_Path/apache\"\r\nListen 666\r\nBogus on\r\n");
                    },
                    "Invalid command 'Bogus'", "FAILED config: httpd.exe -t exited with code 1"},
+        // Codes below zero to cmd, which "if errorlevel 1" misses: a missing runtime, an old one.
+        FailedStep{"ApacheWithoutItsRuntime",
+                   [](const InstalledBundle &bundle) {
+                     bundle.Write(L"\\apache\\bin\\standin.switches", "version-exit 3221225781\n");
+                   },
+                   "httpd.exe -v exited 0xC0000135: a DLL it needs is missing", "FAILED runtime"},
+        FailedStep{"MysqlWithAnOldRuntime",
+                   [](const InstalledBundle &bundle) {
+                     bundle.Write(L"\\MySQL\\bin\\standin.switches", "version-exit 3221225785\n");
+                   },
+                   "mysqld --version exited 0xC0000139: an entry point is missing", "FAILED runtime"},
         // The non-thread-safe PHP zip has no Apache module.
         FailedStep{"NoPhpApacheModule",
                    [](const InstalledBundle &bundle) { DeleteFileW(bundle.Path(L"\\PHP\\php8apache2_4.dll").c_str()); },

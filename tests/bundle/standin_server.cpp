@@ -8,9 +8,10 @@
 // only in that log unless given --console; and, started by the service manager,
 // refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else listening
 // on the port its config names until the service is stopped. As a service it logs its
-// start type and PATH. A file "standin.switches" beside it slows it down, a line
-// each: "slow-start SECONDS" keeps the service START_PENDING that long, as a MySQL
-// recovering after a power cut does. Never shipped.
+// start type and PATH. A file "standin.switches" beside it changes it, a line each:
+// "slow-start SECONDS" keeps the service START_PENDING that long, as a MySQL recovering
+// after a power cut does; "version-exit CODE" makes -v/--version end with that code, as a
+// program Windows cannot load does (0xC0000135 and friends). Never shipped.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -101,13 +102,13 @@ void Log(const std::wstring &line) {
   }
 }
 
-// The seconds a "NAME SECONDS" line of standin.switches gives, or 0.
-int SwitchSeconds(const std::string &name) {
+// The value a "NAME VALUE" line of standin.switches gives, or 0.
+DWORD Switch(const std::string &name) {
   std::ifstream file(Beside(L"standin.switches").c_str());
   std::string key;
-  int seconds = 0;
-  while (file >> key >> seconds)
-    if (key == name) return seconds;
+  unsigned long value = 0;
+  while (file >> key >> value)
+    if (key == name) return value;
   return 0;
 }
 
@@ -290,7 +291,7 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
   g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Report(SERVICE_START_PENDING);
   // No checkpoint moves: net start gives up waiting, as it does on a slow recovery.
-  Sleep(static_cast<DWORD>(SwitchSeconds("slow-start")) * 1000);
+  Sleep(Switch("slow-start") * 1000);
   wchar_t path[32767] = {};
   GetEnvironmentVariableW(L"PATH", path, 32767);
   Log(g_call.serviceName + L" start type " + StartType(g_call.serviceName) + L", PATH=" + path);
@@ -329,6 +330,7 @@ int wmain(int argc, wchar_t **argv) {
     case Invocation::Action::kRemove:
       return Remove(g_call);
     case Invocation::Action::kVersion:
+      if (const DWORD code = Switch("version-exit")) ExitProcess(code);
       std::wprintf(IsApache() ? L"Server version: Apache/2.4 (stand-in)\n" : L"mysqld  Ver 8.0 (stand-in)\n");
       return 0;
     case Invocation::Action::kCheckConfig:
