@@ -9,6 +9,8 @@ inline constexpr wchar_t kPortScript[] = L"\\Ext\\B_Port.bat";
 inline constexpr wchar_t kStopScript[] = L"\\Ext\\B_Stop.bat";
 inline constexpr wchar_t kStartScript[] = L"\\Ext\\B_Start.bat";
 inline constexpr wchar_t kProbeResult[] = L"\\Ext\\T_Port.txt";
+// Beside the scripts: which of them runs now, whichever panel started it.
+inline constexpr wchar_t kRunRecordName[] = L"T_Run.txt";
 
 // Templates and the files the panel makes from them.
 inline constexpr wchar_t kStartTemplate[] = L"\\Ext\\B_Start.ini";
@@ -45,6 +47,11 @@ inline constexpr wchar_t kStoppingCaption[] = L"停止中。。。";
 inline constexpr wchar_t kMessageTitle[] = L"系统提示";
 inline constexpr wchar_t kAlreadyRunningText[] = L"启动/停止服务程序已经在运行。";
 inline constexpr wchar_t kCheckFolderOperation[] = L"检查程序所在的文件夹";
+inline constexpr wchar_t kWaitEarlierScriptOperation[] = L"等待上一次的脚本结束";
+inline constexpr wchar_t kEarlierScriptStillRunningText[] =
+    L"上一次启动或停止服务的脚本已运行了 10 分钟，仍未结束。请稍后再打开本程序，"
+    L"或查看 Ext\\B_Start.log 与 Ext\\B_Stop.log。";
+inline constexpr unsigned long kEarlierScriptWaitMilliseconds = 10 * 60 * 1000;
 inline constexpr wchar_t kNonAsciiFolderText[] =
     L"路径中有中文或其他非英文字符，Apache 和 PHP 会读错这样的路径，服务无法启动。"
     L"请把整个文件夹移到只含英文字母、数字和符号的路径下（例如 D:\\Velmora）后再启动。";

@@ -1,6 +1,12 @@
 #include "script_runner.h"
 
+#include <algorithm>
+
+#include "bundle.h"
+#include "file_text.h"
 #include "panel_error.h"
+#include "run_record.h"
+#include "service_names.h"
 #include "win_handles.h"
 
 namespace svcpanel {
@@ -45,24 +51,54 @@ UniqueHandle StartScript(const std::wstring &scriptPath, short windowStyle) {
   return UniqueHandle(process.hProcess);
 }
 
-// Sleeps until the process ends or an event arrives: no polling, and an exit
-// code that happens to equal STILL_ACTIVE cannot keep us here.
-void WaitForProcess(HANDLE process, const std::wstring &scriptPath) {
+// Sleeps until the process ends, the time is up or an event arrives: no polling, and an
+// exit code that happens to equal STILL_ACTIVE cannot keep us here. False when the time is up.
+bool WaitForProcess(HANDLE process, const std::wstring &scriptPath, DWORD milliseconds = INFINITE) {
+  const DWORD started = GetTickCount();  // differences stay right across its wrap
   for (;;) {
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(1, &process, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD elapsed = GetTickCount() - started;
+    const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - std::min(elapsed, milliseconds);
+    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &process, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_FAILED) ThrowLastError(L"等待脚本", scriptPath);
     PumpPendingMessages();
-    if (woke == WAIT_OBJECT_0) return;
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke == WAIT_TIMEOUT) return false;
   }
+}
+
+// Zero where the system will not say, as Wine does for another process.
+unsigned long long StartTimeOf(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+std::wstring RunRecordPath(const std::wstring &scriptPath) {
+  return DirectoryOf(scriptPath) + L"\\" + kRunRecordName;
+}
+
+// A script a closed panel left running, or another panel's: this bundle's scripts must
+// not run over it, so wait for it, as long as a Start or Stop may take.
+void WaitForEarlierScript(const std::wstring &recordPath) {
+  if (GetFileAttributesW(recordPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const std::optional<RunRecord> record = ParseRunRecord(ReadWholeFile(recordPath));
+  if (!record) return;
+  UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, record->processId));
+  if (!process || StartTimeOf(process.get()) != record->startTime) return;
+  if (!WaitForProcess(process.get(), recordPath, kEarlierScriptWaitMilliseconds))
+    throw PanelError(kWaitEarlierScriptOperation, recordPath, kEarlierScriptStillRunningText);
 }
 
 }  // namespace
 
 void RunAndWait(const std::wstring &scriptPath, short windowStyle) {
+  const std::wstring recordPath = RunRecordPath(scriptPath);
+  WaitForEarlierScript(recordPath);
   UniqueHandle process = StartScript(scriptPath, windowStyle);
+  WriteWholeFile(recordPath, FormatRunRecord({GetProcessId(process.get()), StartTimeOf(process.get())}));
   WaitForProcess(process.get(), scriptPath);
   process.reset();
+  DeleteFileW(recordPath.c_str());
   PumpPendingMessages();
 }
 

@@ -5,16 +5,25 @@
 #include "panel_error.h"
 
 namespace svcpanel {
+namespace {
+
+// Files copied from a CD, an ISO or a locked-down zip come read-only, and Windows
+// refuses to copy over or rewrite a read-only file.
+void ClearReadOnly(const std::wstring &path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace
 
 void InstantiateTemplate(const std::wstring &templatePath, const std::wstring &targetPath,
                          const std::vector<Replacement> &replacements) {
+  ClearReadOnly(targetPath);
   if (!CopyFileW(templatePath.c_str(), targetPath.c_str(), FALSE))
     ThrowLastError(L"复制模板", templatePath + L" -> " + targetPath);
-  // A read-only template (say, from a CD or a locked-down zip) must still give a
-  // target the passes below can rewrite.
-  const DWORD attributes = GetFileAttributesW(targetPath.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(targetPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  // The copy takes the template's attributes.
+  ClearReadOnly(targetPath);
   for (const auto &replacement : replacements)
     ReplaceInFile(targetPath, replacement.token, replacement.value);
 }

@@ -102,6 +102,38 @@ bool Shows(const std::vector<std::wstring> &titles, const wchar_t *file) {
                      [&](const std::wstring &title) { return title.find(file) != std::wstring::npos; });
 }
 
+// The process a service runs in, or 0.
+DWORD ServiceProcess(const std::wstring &name) {
+  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = manager ? OpenServiceW(manager, name.c_str(), SERVICE_QUERY_STATUS) : nullptr;
+  SERVICE_STATUS_PROCESS status{};
+  DWORD needed = 0;
+  const bool known = service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&status),
+                                                     sizeof status, &needed);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  return known ? status.dwProcessId : 0;
+}
+
+// What a restart does to a service that hangs: its process is gone.
+void KillServiceProcess(const std::wstring &name) {
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ServiceProcess(name));
+  if (!process) return;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+}
+
+void DeleteServiceNamed(const std::wstring &name) {
+  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  const SC_HANDLE service = manager ? OpenServiceW(manager, name.c_str(), DELETE) : nullptr;
+  if (service) {
+    DeleteService(service);
+    CloseServiceHandle(service);
+  }
+  if (manager) CloseServiceHandle(manager);
+}
+
 // Whatever a failed test left behind must not hold the ports for the next one.
 void RemoveBundleServices() {
   const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
@@ -110,10 +142,22 @@ void RemoveBundleServices() {
     if (!service) continue;
     SERVICE_STATUS status;
     ControlService(service, SERVICE_CONTROL_STOP, &status);
-    WaitUntil([&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; }, 20);
+    if (!WaitUntil([&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; }, 5))
+      KillServiceProcess(name);
     DeleteService(service);
     CloseServiceHandle(service);
   }
+  CloseServiceHandle(manager);
+}
+
+// A service of another folder under a bundle's name, which no bundle may take for its own.
+void CreateForeignService(const std::wstring &name) {
+  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  const SC_HANDLE service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                           L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -k runservice", nullptr,
+                                           nullptr, nullptr, nullptr, nullptr);
+  if (service) CloseServiceHandle(service);
   CloseServiceHandle(manager);
 }
 
@@ -169,7 +213,11 @@ class InstalledBundle {
 class BundleTest : public testing::Test {
  protected:
   void SetUp() override { RemoveBundleServices(); }
-  void TearDown() override { RemoveBundleServices(); }
+  void TearDown() override {
+    RemoveBundleServices();
+    CloseNotepads();
+    EXPECT_TRUE(WaitUntil([] { return NotepadTitles().empty(); }, 10));
+  }
 
   // Starts the panel and waits for its first probe: the answer file replaced and no script left running.
   void Launch(PanelProcess &panel) {
@@ -180,13 +228,19 @@ class BundleTest : public testing::Test {
   // Clicks and waits for the command's script to finish and the probe after it to
   // answer; the end state may equal the one before, so the files tell when it is over.
   void ClickAndWaitFor(PanelProcess &panel, int button, const ButtonState &start) {
-    const std::wstring log = bundle_.Path(button == kCommand1Id ? L"\\Ext\\B_Start.log" : L"\\Ext\\B_Stop.log");
-    DeleteFileW(log.c_str());
+    ClickAndWaitFor(panel, button, start, bundle_);
+  }
+  void ClickAndWaitFor(PanelProcess &panel, int button, const ButtonState &start, const InstalledBundle &bundle) {
+    const std::wstring log = bundle.Path(button == kCommand1Id ? L"\\Ext\\B_Start.log" : L"\\Ext\\B_Stop.log");
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG clicked = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     panel.Click(button);
+    // The log is this run's (the script keeps the last one aside) once written after the click.
     ASSERT_TRUE(WaitUntil(
         [&] {
-          return ReadFileBytes(log).find("] done") != std::string::npos &&
-                 LastWrite(bundle_.Path(L"\\Ext\\T_Port.txt")) > LastWrite(log);
+          return LastWrite(log) >= clicked && ReadFileBytes(log).find("] done") != std::string::npos &&
+                 LastWrite(bundle.Path(L"\\Ext\\T_Port.txt")) > LastWrite(log);
         },
         kServiceSeconds));
     ASSERT_TRUE(WaitUntil([&] { return panel.Shows(start, kStopIdle); }, 5))
@@ -276,10 +330,14 @@ TEST_F(BundleTest, PortTakenBeforeStartIsNamedInTheLog) {
   EXPECT_TRUE(std::regex_search(log, std::regex("TCP \\S+ 666 .*taken"))) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("TCP \\S+ 667 .*free"))) << log;
   EXPECT_EQ(bundle_.Read(L"\\Ext\\T_Port.txt"), "a0m1\r\n");
-  // The failed step is named, and the log and the help on causes and fixes are put in front of the person.
+  // The failed step is named, and one window puts the log in front of the person, ending
+  // with that step's cause and fix from the help.
   EXPECT_TRUE(std::regex_search(log, std::regex("FAILED start-apache: .*apache\\\\logs\\\\error\\.log"))) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("ok start-mysql: J_Mysql_\\d+ is running"))) << log;
-  EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log") && Shows(NotepadTitles(), L"B_Help.txt"); }, 20));
+  EXPECT_TRUE(std::regex_search(log, std::regex("done: FAILED start-apache;.*\r\n\r\n(\\[start-apache\\] [^\r]*\r\n)+$"))) << log;
+  EXPECT_NE(log.find("[start-apache] Fix: read apache\\logs\\error.log"), std::string::npos) << log;
+  EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
+  EXPECT_EQ(NotepadTitles().size(), 1u);
   CloseNotepads();
   closesocket(holder);
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
@@ -291,8 +349,7 @@ TEST_F(BundleTest, PortTakenBeforeStartIsNamedInTheLog) {
 struct FailedStep {
   const char *name;
   std::function<void(const InstalledBundle &)> arrange;
-  const char *toolSays;
-  const char *failure;
+  std::vector<const char *> logSays;
 };
 
 class FailedStepTest : public BundleTest, public testing::WithParamInterface<FailedStep> {};
@@ -303,11 +360,12 @@ TEST_P(FailedStepTest, IsNamedWithTheToolsWordsAndInstallsNothing) {
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
-  EXPECT_NE(log.find(GetParam().toolSays), std::string::npos) << log;
-  EXPECT_NE(log.find(GetParam().failure), std::string::npos) << log;
+  for (const char *words : GetParam().logSays) EXPECT_NE(log.find(words), std::string::npos) << words << "\n" << log;
   EXPECT_EQ(log.find("step install"), std::string::npos) << log;
   EXPECT_TRUE(BundleServices().empty());
+  // One window, the log: never a second one, nor Notepad's offer to create a missing file.
   EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
+  EXPECT_EQ(NotepadTitles().size(), 1u);
   CloseNotepads();
 }
 
@@ -320,29 +378,38 @@ INSTANTIATE_TEST_SUITE_P(
                      CreateDirectoryW(bundle.Path(L"\\MySQL\\data").c_str(), nullptr);
                      bundle.Write(L"\\MySQL\\data\\stray.txt", "left behind");
                    },
-                   "the data directory has files in it", "FAILED init: the initialisation tool exited with code 1"},
+                   {"the data directory has files in it", "FAILED init: the initialisation tool exited with code 1",
+                    "[init] Fix:"}},
         // Apache run as a service would say this only in the Windows event log.
         FailedStep{"ConfigApacheRejects",
                    [](const InstalledBundle &bundle) {
                      bundle.Write(L"\\Ext\\I_apache.ini", "ServerRoot \"Apache_Path/apache\"\r\nListen 666\r\nBogus on\r\n");
                    },
-                   "Invalid command 'Bogus'", "FAILED config: httpd.exe -t exited with code 1"},
+                   {"Invalid command 'Bogus'", "FAILED config: httpd.exe -t exited with code 1"}},
         // Codes below zero to cmd, which "if errorlevel 1" misses: a missing runtime, an old one.
         FailedStep{"ApacheWithoutItsRuntime",
                    [](const InstalledBundle &bundle) {
                      bundle.Write(L"\\apache\\bin\\standin.switches", "version-exit 3221225781\n");
                    },
-                   "httpd.exe -v exited 0xC0000135: a DLL it needs is missing", "FAILED runtime"},
+                   {"httpd.exe -v exited 0xC0000135: a DLL it needs is missing", "FAILED runtime"}},
         FailedStep{"MysqlWithAnOldRuntime",
                    [](const InstalledBundle &bundle) {
                      bundle.Write(L"\\MySQL\\bin\\standin.switches", "version-exit 3221225785\n");
                    },
-                   "mysqld --version exited 0xC0000139: an entry point is missing", "FAILED runtime"},
+                   {"mysqld --version exited 0xC0000139: an entry point is missing", "FAILED runtime"}},
         // The non-thread-safe PHP zip has no Apache module.
         FailedStep{"NoPhpApacheModule",
                    [](const InstalledBundle &bundle) { DeleteFileW(bundle.Path(L"\\PHP\\php8apache2_4.dll").c_str()); },
-                   "PHP\\php8apache2_4.dll (PHP 8) or PHP\\php7apache2_4.dll (PHP 7) not found",
-                   "FAILED php-module"}),
+                   {"PHP\\php8apache2_4.dll (PHP 8) or PHP\\php7apache2_4.dll (PHP 7) not found",
+                    "FAILED php-module", "[php-module] Fix:"}},
+        // Without the help or the port check, the log says so; no prompt.
+        FailedStep{"NoHelpNorPortcheck",
+                   [](const InstalledBundle &bundle) {
+                     for (const wchar_t *file : {L"\\Ext\\B_Help.txt", L"\\Ext\\portcheck.exe", L"\\PHP\\php8apache2_4.dll"})
+                       DeleteFileW(bundle.Path(file).c_str());
+                   },
+                   {"warning ports: Ext\\portcheck.exe is missing", "FAILED php-module",
+                    "warning help: Ext\\B_Help.txt is missing"}}),
     [](const testing::TestParamInfo<FailedStep> &info) { return info.param.name; });
 
 TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
@@ -355,6 +422,128 @@ TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
   EXPECT_TRUE(std::regex_search(log, std::regex("ok start-mysql: J_Mysql_\\d+ is running"))) << log;
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
   EXPECT_TRUE(BundleServices().empty());
+}
+
+// Every J_Apache_N taken by another folder: Start fails naming the name and takes none of
+// them for its own; neither the probe nor Stop touches them.
+TEST_F(BundleTest, ServicesOfAnotherFolderUnderEveryNameAreNeverAdopted) {
+  for (int number = 1; number <= 100; ++number) CreateForeignService(L"J_Apache_" + std::to_wstring(number));
+  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex("FAILED install-apache: a service named J_Apache_\\d+ exists already"))) << log;
+  EXPECT_NE(log.find("C:\\Other Web\\apache\\bin\\httpd.exe"), std::string::npos) << log;
+  EXPECT_EQ(log.find("step install"), std::string::npos) << log;
+  EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
+  CloseNotepads();
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_EQ(BundleServices().size(), 100u);
+  EXPECT_EQ(ServiceState(L"J_Apache_7"), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+// A second bundle on ports of its own beside a running one, holding the first one's
+// scripts as a copy would: it neither shows nor stops the first one's servers.
+TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
+  std::wstring first;
+  {
+    PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+    Launch(panel);
+    ClickAndWaitFor(panel, kCommand1Id, kStarted);
+    first = bundle_.ServiceNumber();
+    PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
+    DWORD code = 0;
+    ASSERT_TRUE(panel.WaitForExit(&code));
+  }
+  InstalledBundle copy;
+  for (const wchar_t *script : {L"\\Ext\\B_Start.bat", L"\\Ext\\B_Stop.bat", L"\\Ext\\B_Port.bat"})
+    copy.Write(script, bundle_.Read(script));
+  // As B_Help advises for a second bundle: other ports, in every place.
+  for (const wchar_t *config : {L"\\Ext\\I_apache.ini", L"\\Ext\\I_mysql.ini", L"\\Ext\\I_php.ini"})
+    copy.Write(config, std::regex_replace(std::regex_replace(copy.Read(config), std::regex("666"), "676"),
+                                          std::regex("667"), "677"));
+  PanelProcess panel(copy.Path(L"\\svcpanel.exe"), copy.Dir());
+  ASSERT_NE(panel.WaitForForm(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
+  EXPECT_EQ(copy.Read(L"\\Ext\\T_Port.txt"), "a0m0\r\n");
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart, copy);
+  for (const wchar_t *prefix : {L"J_Apache_", L"J_Mysql_"})
+    EXPECT_EQ(ServiceState(prefix + first), static_cast<DWORD>(SERVICE_RUNNING));
+  ClickAndWaitFor(panel, kCommand1Id, kStarted, copy);
+  const std::wstring second = copy.ServiceNumber();
+  if (second == first) {  // one draw in a hundred: the name is the original's, and refused
+    EXPECT_NE(copy.Read(L"\\Ext\\B_Start.log").find("exists already"), std::string::npos);
+  } else {
+    EXPECT_NE(copy.Read(L"\\apache\\bin\\standin.log").find("listening on port 676"), std::string::npos);
+  }
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart, copy);
+  EXPECT_EQ(BundleServices(), (std::vector<std::wstring>{L"J_Apache_" + first, L"J_Mysql_" + first}));
+  for (const wchar_t *prefix : {L"J_Apache_", L"J_Mysql_"})
+    EXPECT_EQ(ServiceState(prefix + first), static_cast<DWORD>(SERVICE_RUNNING));
+  CloseNotepads();
+}
+
+// A server that hangs on stop: Stop gives up on it after a minute and says so; once it
+// has stopped (as B_Help advises: in the Services console, or by a restart), the next
+// Stop removes it, whatever Start drew it.
+TEST_F(BundleTest, AServiceThatWouldNotStopIsRemovedByALaterStop) {
+  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::wstring apache = L"J_Apache_" + bundle_.ServiceNumber();
+  bundle_.Write(L"\\apache\\bin\\standin.switches", "never-stop 1\n");
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Stop.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex("FAILED stop: J_Apache_\\d+ did not stop within a minute"))) << log;
+  EXPECT_NE(log.find("[stop] Fix:"), std::string::npos) << log;
+  EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Stop.log"); }, 20));
+  EXPECT_EQ(BundleServices(), std::vector<std::wstring>{apache});
+
+  DeleteFileW(bundle_.Path(L"\\apache\\bin\\standin.switches").c_str());
+  ASSERT_TRUE(WaitUntil([&] { return ServiceState(apache) == SERVICE_STOPPED; }));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty()) << bundle_.Read(L"\\Ext\\B_Stop.log");
+  // The earlier log is kept aside.
+  EXPECT_NE(bundle_.Read(L"\\Ext\\B_Stop.prev.log").find("FAILED stop"), std::string::npos);
+}
+
+// A service gone by the time Stop looks at it (here it removes itself as it stops) has
+// stopped: no minute of waiting, no failure.
+TEST_F(BundleTest, AServiceRemovedWhileStoppingCountsAsStopped) {
+  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::wstring number = bundle_.ServiceNumber();
+  const std::string apache = "J_Apache_" + std::string(number.begin(), number.end());
+  bundle_.Write(L"\\apache\\bin\\standin.switches", "remove-on-stop 1\n");
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Stop.log");
+  EXPECT_NE(log.find("ok " + apache + ": stopped; it no longer exists"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+  EXPECT_TRUE(BundleServices().empty());
+}
+
+// Another program holds the log open without sharing it: the run logs beside it and
+// says so, and the Start is not taken for a failure.
+TEST_F(BundleTest, ALogHeldOpenElsewhereIsReplacedNotMisreadAsAFailure) {
+  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  Launch(panel);
+  bundle_.Write(L"\\Ext\\B_Start.log", "held\r\n");
+  const HANDLE held = CreateFileW(bundle_.Path(L"\\Ext\\B_Start.log").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  panel.Click(kCommand1Id);
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kStarted, kStopIdle); }, kServiceSeconds));
+  CloseHandle(held);
+  EXPECT_EQ(bundle_.Read(L"\\Ext\\B_Start.log"), "held\r\n");
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(bundle_.Path(L"\\Ext\\B_Start.*.log").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  const std::string log = bundle_.Read((L"\\Ext\\" + std::wstring(found.cFileName)).c_str());
+  EXPECT_NE(log.find("warning log: Ext\\B_Start.log is held open by another program"), std::string::npos) << log;
+  EXPECT_NE(log.find("done: both servers run"), std::string::npos) << log;
+  EXPECT_TRUE(NotepadTitles().empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 // on the port its config names until the service is stopped. As a service it logs its
 // start type and PATH. A file "standin.switches" beside it changes it, a line each:
 // "slow-start SECONDS" keeps the service START_PENDING that long, as a MySQL recovering
-// after a power cut does; "version-exit CODE" makes -v/--version end with that code, as a
+// after a power cut does; "never-stop 1" leaves a stop request STOP_PENDING for as long as
+// the line stands, as a hung server does; "remove-on-stop 1" deletes its own service as it
+// stops, so the service is gone when the stop returns; "version-exit CODE" makes -v/--version end with that code, as a
 // program Windows cannot load does (0xC0000135 and friends). Never shipped.
 #include <winsock2.h>
 #include <windows.h>
@@ -314,6 +316,8 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
   Log(g_call.serviceName + L" listening on port " + std::to_wstring(port));
   Report(SERVICE_RUNNING);
   WaitForSingleObject(g_stopEvent, INFINITE);
+  while (Switch("never-stop")) Sleep(500);
+  if (Switch("remove-on-stop")) Remove(g_call);
   closesocket(server);
   Log(g_call.serviceName + L" stopped");
   Report(SERVICE_STOPPED);

@@ -339,17 +339,32 @@ TEST(Panel, MissingProbeAtStartUpReportsAfterTheWindowIsShown) {
   ExpectFailureBoxThenExit(panel, L"B_Port.bat", [] {});
 }
 
-TEST(Panel, ClosingDuringAWaitEndsThePanelAndTheScriptGoesOn) {
+// The script goes on after its panel has gone, and the next panel runs no script of
+// its own over it: its start-up probe waits, its buttons busy, until that script ends.
+TEST(Panel, ClosingDuringAWaitLeavesTheScriptToFinishBeforeTheNextPanelRunsAny) {
   Bundle bundle;
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
-  HoldStartInItsFirstWait(bundle, panel);
-  PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
-  DWORD code = 1234;
-  ASSERT_TRUE(panel.WaitForExit(&code));
-  EXPECT_EQ(code, 0u);
+  {
+    PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+    HoldStartInItsFirstWait(bundle, panel);
+    PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
+    DWORD code = 1234;
+    ASSERT_TRUE(panel.WaitForExit(&code));
+    EXPECT_EQ(code, 0u);
+  }
   EXPECT_TRUE(bundle.Holding(L"stop"));
+  bundle.Arm(L"port");
+  PanelProcess next(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  ASSERT_NE(next.WaitForForm(), nullptr);
+  EXPECT_SHOWS(next, kStartBusy, kStopBusy);
+  EXPECT_FALSE(WaitUntil([&] { return bundle.Holding(L"port"); }, 3)) << "the probe ran over the held script";
   bundle.Release(L"stop");
-  ASSERT_TRUE(WaitUntil([&] { return bundle.Log().back() == "stopped"; }));
+  ASSERT_TRUE(WaitUntil([&] { return bundle.Holding(L"port"); }));
+  const auto log = bundle.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "stopped");
+  EXPECT_EQ(log.back(), "port J_SerVer_Apache J_SerVer_MySQL");
+  bundle.Release(L"port");
+  EXPECT_TRUE(WaitUntil([&] { return next.Shows(kIdleStart, kStopIdle); }));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The panel's pure pieces: probe joining, replacement, suffix and names, paths.
+// The panel's pure pieces: probe joining, replacement, suffix and names, paths, the run record.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "run_record.h"
 #include "service_names.h"
 #include "service_state.h"
 #include "templates.h"
@@ -133,6 +134,15 @@ TEST(TemplateRows, SixRowsInOrderWithTheirTokens) {
     EXPECT_EQ(rows[i].replacements[0].token, pathTokens[i - 3]);
     EXPECT_EQ(rows[i].replacements[0].value, "D:/Web");
   }
+}
+
+TEST(RunRecord, ReadsBackWhatItWroteAndNothingElse) {
+  const RunRecord record{4242, 133000000000000000ull};
+  EXPECT_EQ(FormatRunRecord(record), "4242 133000000000000000\r\n");
+  EXPECT_EQ(ParseRunRecord(FormatRunRecord(record)), record);
+  EXPECT_EQ(ParseRunRecord("7 0\r\n"), (RunRecord{7, 0}));
+  for (const char *text : {"", "4242", "4242 ", "4242 12", "4242 12\r\nmore", "x 12\r\n", "4242  12\r\n", "-1 2\r\n"})
+    EXPECT_EQ(ParseRunRecord(text), std::nullopt) << testing::PrintToString(text);
 }
 
 }  // namespace

@@ -95,6 +95,17 @@ TEST_F(TemplateFiles, ReadOnlyTemplateStillGivesARewrittenTarget) {
   SetFileAttributesW(Path(L"\\t.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A bundle copied from a CD or an ISO: every target is read-only. Windows' CopyFile refuses
+// such a target; Wine, run as root here, copies over it anyway, so only the outcome shows.
+TEST_F(TemplateFiles, ReadOnlyTargetIsReplaced) {
+  Write(L"\\t.ini", "root=PHP_Path\r\n");
+  Write(L"\\out.txt", "old");
+  SetFileAttributesW(Path(L"\\out.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  InstantiateTemplate(Path(L"\\t.ini"), Path(L"\\out.txt"), {{"PHP_Path", "D:/Web"}});
+  EXPECT_EQ(Read(L"\\out.txt"), "root=D:/Web\r\n");
+  EXPECT_FALSE(GetFileAttributesW(Path(L"\\out.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
 TEST_F(TemplateFiles, MissingTemplateOrTargetFolderFailsNamingThePath) {
   try {
     InstantiateTemplate(Path(L"\\missing.ini"), Path(L"\\out.txt"), {});
