@@ -1,7 +1,6 @@
 // cryptbox_bench: Descrypt throughput against raw mbed TLS DES-ECB (its limit)
 // and OpenSSL's DES-ECB (a peer), on the same data, with the ratios.
 #include <benchmark/benchmark.h>
-#include <mbedtls/des.h>
 #include <openssl/des.h>
 
 #include <cstdio>
@@ -12,18 +11,15 @@
 #include <vector>
 
 #include "cryptbox.h"
+#include "des_baseline.h"
 
 namespace {
 
-constexpr char kKeyText[] = "12345678";
-const unsigned char kKeyBytes[8] = {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0};
+using bench::kKeyBytes;
+using bench::kKeyText;
 constexpr std::int64_t kSizes[] = {64, 4 << 10, 1 << 20};
 
-std::vector<char> Message(std::int64_t size) {
-  std::vector<char> message(static_cast<std::size_t>(size));
-  for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>(i * 131 + 7);
-  return message;
-}
+std::vector<char> Message(std::int64_t size) { return bench::Message(static_cast<std::size_t>(size)); }
 
 std::vector<char> HexOf(const std::vector<char> &message) {
   std::vector<char> hex(message.size() * 2 + 17);
@@ -58,16 +54,7 @@ void MbedEcb(benchmark::State &state) {
   const auto message = Message(state.range(0));
   std::vector<unsigned char> out(message.size());
   for (auto _ : state) {
-    mbedtls_des_context ctx;
-    mbedtls_des_init(&ctx);
-    if (Direction == MBEDTLS_DES_ENCRYPT)
-      mbedtls_des_setkey_enc(&ctx, kKeyBytes);
-    else
-      mbedtls_des_setkey_dec(&ctx, kKeyBytes);
-    for (std::size_t i = 0; i < message.size(); i += 8)
-      mbedtls_des_crypt_ecb(&ctx, reinterpret_cast<const unsigned char *>(message.data()) + i,
-                            out.data() + i);
-    mbedtls_des_free(&ctx);
+    bench::MbedDesEcb(Direction, reinterpret_cast<const unsigned char *>(message.data()), message.size(), out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -4,8 +4,6 @@
 //       runs it once; callgrind counts the instructions of measured_des_ecb or Descrypt
 //   cryptbox_measure memory BYTES
 //       prints the peak resident size each direction adds to the caller's own buffers
-#include <mbedtls/des.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,31 +12,21 @@
 #include <vector>
 
 #include "cryptbox.h"
+#include "des_baseline.h"
 
 namespace {
 
-constexpr char kKeyText[] = "12345678";
-const unsigned char kKeyBytes[8] = {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0};
-
-std::vector<char> Message(std::size_t size) {
-  std::vector<char> message(size);
-  for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>(i * 131 + 7);
-  return message;
-}
+using bench::kKeyText;
+using bench::Message;
 
 // The message's ciphertext as lower-case hex, made without Descrypt so that a count of
 // Descrypt's instructions holds the decryption alone.
 std::vector<char> HexOf(const std::vector<char> &message) {
-  mbedtls_des_context ctx;
-  mbedtls_des_init(&ctx);
-  mbedtls_des_setkey_enc(&ctx, kKeyBytes);
+  std::vector<unsigned char> cipher(message.size());
+  bench::MbedDesEcb(MBEDTLS_DES_ENCRYPT, reinterpret_cast<const unsigned char *>(message.data()), message.size(),
+                    cipher.data());
   std::vector<char> hex(message.size() * 2 + 1);
-  unsigned char block[8];
-  for (std::size_t i = 0; i < message.size(); i += 8) {
-    mbedtls_des_crypt_ecb(&ctx, reinterpret_cast<const unsigned char *>(message.data()) + i, block);
-    for (std::size_t j = 0; j < 8; ++j) std::snprintf(&hex[2 * (i + j)], 3, "%02x", block[j]);
-  }
-  mbedtls_des_free(&ctx);
+  for (std::size_t i = 0; i < cipher.size(); ++i) std::snprintf(&hex[2 * i], 3, "%02x", cipher[i]);
   hex.pop_back();  // snprintf's terminator
   return hex;
 }
@@ -85,14 +73,7 @@ void Memory(std::size_t size) {
 // The limit: mbed TLS's own one-block ECB over the same bytes, key schedule included.
 extern "C" __attribute__((noinline)) void measured_des_ecb(int direction, const unsigned char *in,
                                                             std::size_t size, unsigned char *out) {
-  mbedtls_des_context ctx;
-  mbedtls_des_init(&ctx);
-  if (direction == MBEDTLS_DES_ENCRYPT)
-    mbedtls_des_setkey_enc(&ctx, kKeyBytes);
-  else
-    mbedtls_des_setkey_dec(&ctx, kKeyBytes);
-  for (std::size_t i = 0; i < size; i += 8) mbedtls_des_crypt_ecb(&ctx, in + i, out + i);
-  mbedtls_des_free(&ctx);
+  bench::MbedDesEcb(direction, in, size, out);
 }
 
 int main(int argc, char **argv) {

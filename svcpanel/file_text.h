@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "templates.h"
+#include "template_rows.h"
 
 namespace svcpanel {
 

@@ -1,9 +1,9 @@
 // svcpanel: the bundle's start/stop panel.
 #include <windows.h>
 
+#include "message_loop.h"
 #include "panel.h"
 #include "panel_error.h"
-#include "script_runner.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   try {

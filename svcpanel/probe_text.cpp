@@ -1,6 +1,6 @@
-// Pure part of the state refresh: what the probe's file says.
+#include "probe_text.h"
+
 #include "bundle.h"
-#include "service_state.h"
 
 namespace svcpanel {
 

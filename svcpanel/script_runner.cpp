@@ -1,9 +1,12 @@
 #include "script_runner.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "bundle.h"
 #include "file_text.h"
+#include "message_loop.h"
 #include "panel_error.h"
 #include "run_record.h"
 #include "service_names.h"
@@ -100,21 +103,6 @@ void RunAndWait(const std::wstring &scriptPath, short windowStyle) {
   process.reset();
   DeleteFileW(recordPath.c_str());
   PumpPendingMessages();
-}
-
-void PumpPendingMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) ExitProcess(static_cast<UINT>(msg.wParam));
-    DeliverMessage(msg);
-  }
-}
-
-void DeliverMessage(MSG &msg) {
-  const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && IsDialogMessageW(root, &msg)) return;
-  TranslateMessage(&msg);
-  DispatchMessageW(&msg);
 }
 
 }  // namespace svcpanel

@@ -1,9 +1,9 @@
-// The file and window side of the state refresh.
 #include "service_state.h"
 
 #include "bundle.h"
 #include "bundle_folder.h"
 #include "file_text.h"
+#include "probe_text.h"
 #include "script_runner.h"
 
 namespace svcpanel {

@@ -1,6 +1,6 @@
-// Pure part of template instantiation: the table and the replacement.
+#include "template_rows.h"
+
 #include "bundle.h"
-#include "templates.h"
 
 namespace svcpanel {
 

@@ -1,4 +1,3 @@
-// The file side of template instantiation.
 #include "templates.h"
 
 #include "file_text.h"

@@ -53,15 +53,14 @@ if [ "$arch" = win32 ]; then
 else
   echo "== the demo runs the 64-bit panel: $(why_no_win32)"
 fi
-winpath() { echo "Z:$1" | tr / '\\'; }
 
 own_display=false
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then own_display=true; fi
 
 run_demo() {
   hold=$demo/hold
-  "$root/tools/wine-run.sh" explorer /desktop=velmora,800x500 "$(winpath "$bin/panel_demo.exe")" \
-    "$(winpath "$bundle")" "$(winpath "$hold")" >"$demo/panel_demo.log" 2>&1 &
+  "$root/tools/wine-run.sh" explorer /desktop=velmora,800x500 "$(wine_path "$bin/panel_demo.exe")" \
+    "$(wine_path "$bundle")" "$(wine_path "$hold")" >"$demo/panel_demo.log" 2>&1 &
   runner=$!
   for stage in started stopped; do
     for _ in $(seq 1500); do
@@ -79,14 +78,14 @@ run_demo() {
   cat "$demo/panel_demo.log"
   return "$status"
 }
-export -f run_demo winpath
+export -f run_demo wine_path
 export root demo bundle bin
 
 echo "== the panel on the demo bundle ($bundle)"
 tools/with-display.sh bash -c run_demo
 if $own_display; then
   echo "== the panel stays open on your display"
-  tools/wine-run.sh "$(winpath "$bundle/svcpanel.exe")" >/dev/null 2>&1 &
+  tools/wine-run.sh "$(wine_path "$bundle/svcpanel.exe")" >/dev/null 2>&1 &
 else
   WINEPREFIX=$root/build/wineprefix wineserver -k 2>/dev/null || true
 fi

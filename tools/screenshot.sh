@@ -18,7 +18,7 @@ printf '@echo off\r\n' >"$bundle/Ext/B_Stop.bat"
 
 take() {
   "$root/tools/wine-run.sh" explorer /desktop=svcpanel,800x500 \
-    "Z:$(echo "$bundle/svcpanel.exe" | tr / '\\')" >/dev/null 2>&1 &
+    "$(wine_path "$bundle/svcpanel.exe")" >/dev/null 2>&1 &
   for _ in $(seq 100); do
     [ -e "$bundle/Ext/T_Port.txt" ] && xdotool search --name 'Velmora' >/dev/null 2>&1 && break
     sleep 0.2

@@ -12,7 +12,7 @@ packages=(
   libmbedtls-dev libssl-dev openssl googletest libgtest-dev libbenchmark-dev valgrind
   clang-14 libclang-rt-14-dev
   wine wine64 xvfb x11-utils xdotool fonts-wqy-zenhei imagemagick locales
-  dpkg-dev xxd zip unzip bc procps curl icoutils libxml2-utils iproute2 strace time
+  dpkg-dev xxd zip unzip bc procps curl icoutils libxml2-utils iproute2 strace time bats
   # the real servers the bundle's configs are tested with
   apache2 libapache2-mod-php8.2 php8.2-cli php8.2-mysql php8.2-mbstring php8.2-curl php8.2-gd
   php8.2-intl php8.2-zip

@@ -1,5 +1,9 @@
-# Sourced by the Wine scripts: which Windows architectures this host can run.
-# Set VELMORA_WINE_64BIT_ONLY=1 to act as a host whose kernel runs 64-bit code only.
+# Sourced by the Wine scripts: which Windows architectures this host can run, and
+# how Wine names a Linux path. Set VELMORA_WINE_64BIT_ONLY=1 to act as a host whose
+# kernel runs 64-bit code only.
+
+# A Linux path as Wine's programs see it: on drive Z.
+wine_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 # The PE machine of a Windows program: win32, win64, or nothing for anything else.
 pe_arch() {

@@ -213,6 +213,10 @@ class InstalledBundle {
 class BundleTest : public testing::Test {
  protected:
   void SetUp() override { RemoveBundleServices(); }
+  // A bundle's own panel, started in its folder.
+  static PanelProcess Open(const InstalledBundle &bundle) {
+    return PanelProcess(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  }
   void TearDown() override {
     RemoveBundleServices();
     CloseNotepads();
@@ -257,7 +261,7 @@ class BundleTest : public testing::Test {
 };
 
 TEST_F(BundleTest, StartRunsBothServicesUnderNewNamesAndStopRemovesThem) {
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   EXPECT_EQ(bundle_.Read(L"\\Ext\\T_Port.txt"), "a0m0\r\n");
 
@@ -299,7 +303,7 @@ TEST_F(BundleTest, StartRunsBothServicesUnderNewNamesAndStopRemovesThem) {
 }
 
 TEST_F(BundleTest, ClosingThePanelLeavesTheServersRunning) {
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted);
   const std::wstring number = bundle_.ServiceNumber();
@@ -322,7 +326,7 @@ TEST_F(BundleTest, PortTakenBeforeStartIsNamedInTheLog) {
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
   ASSERT_EQ(listen(holder, 1), 0);
 
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   // Apache cannot start on a taken port, so the probe does not report both up.
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
@@ -356,7 +360,7 @@ class FailedStepTest : public BundleTest, public testing::WithParamInterface<Fai
 
 TEST_P(FailedStepTest, IsNamedWithTheToolsWordsAndInstallsNothing) {
   GetParam().arrange(bundle_);
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
@@ -414,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
   bundle_.Write(L"\\MySQL\\bin\\standin.switches", "slow-start 8\n");
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
@@ -428,7 +432,7 @@ TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
 // them for its own; neither the probe nor Stop touches them.
 TEST_F(BundleTest, ServicesOfAnotherFolderUnderEveryNameAreNeverAdopted) {
   for (int number = 1; number <= 100; ++number) CreateForeignService(L"J_Apache_" + std::to_wstring(number));
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
@@ -447,7 +451,7 @@ TEST_F(BundleTest, ServicesOfAnotherFolderUnderEveryNameAreNeverAdopted) {
 TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
   std::wstring first;
   {
-    PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+    PanelProcess panel = Open(bundle_);
     Launch(panel);
     ClickAndWaitFor(panel, kCommand1Id, kStarted);
     first = bundle_.ServiceNumber();
@@ -462,7 +466,7 @@ TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
   for (const wchar_t *config : {L"\\Ext\\I_apache.ini", L"\\Ext\\I_mysql.ini", L"\\Ext\\I_php.ini"})
     copy.Write(config, std::regex_replace(std::regex_replace(copy.Read(config), std::regex("666"), "676"),
                                           std::regex("667"), "677"));
-  PanelProcess panel(copy.Path(L"\\svcpanel.exe"), copy.Dir());
+  PanelProcess panel = Open(copy);
   ASSERT_NE(panel.WaitForForm(), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
   EXPECT_EQ(copy.Read(L"\\Ext\\T_Port.txt"), "a0m0\r\n");
@@ -487,7 +491,7 @@ TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
 // has stopped (as B_Help advises: in the Services console, or by a restart), the next
 // Stop removes it, whatever Start drew it.
 TEST_F(BundleTest, AServiceThatWouldNotStopIsRemovedByALaterStop) {
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted);
   const std::wstring apache = L"J_Apache_" + bundle_.ServiceNumber();
@@ -510,7 +514,7 @@ TEST_F(BundleTest, AServiceThatWouldNotStopIsRemovedByALaterStop) {
 // A service gone by the time Stop looks at it (here it removes itself as it stops) has
 // stopped: no minute of waiting, no failure.
 TEST_F(BundleTest, AServiceRemovedWhileStoppingCountsAsStopped) {
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted);
   const std::wstring number = bundle_.ServiceNumber();
@@ -526,7 +530,7 @@ TEST_F(BundleTest, AServiceRemovedWhileStoppingCountsAsStopped) {
 // Another program holds the log open without sharing it: the run logs beside it and
 // says so, and the Start is not taken for a failure.
 TEST_F(BundleTest, ALogHeldOpenElsewhereIsReplacedNotMisreadAsAFailure) {
-  PanelProcess panel(bundle_.Path(L"\\svcpanel.exe"), bundle_.Dir());
+  PanelProcess panel = Open(bundle_);
   Launch(panel);
   bundle_.Write(L"\\Ext\\B_Start.log", "held\r\n");
   const HANDLE held = CreateFileW(bundle_.Path(L"\\Ext\\B_Start.log").c_str(), GENERIC_READ | GENERIC_WRITE, 0,

@@ -6,6 +6,8 @@ set -euo pipefail
 bin=$1
 fixture=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/wine-arch.sh
+source "$root/tools/wine-arch.sh"
 "$root/tools/wine-run.sh" --can-run "$bin/svcpanel.exe" || exit
 bundle=$(mktemp -d "/tmp/svcpanel cpu.XXXXXX")
 trap 'rm -rf "$bundle"' EXIT
@@ -18,8 +20,7 @@ printf 'a0m0\r\n' >"$bundle/Ext/T_Port.txt"
 cp "$bin/gate.exe" "$bin/svcpanel.exe" "$bundle/" && mv "$bundle/gate.exe" "$bundle/Ext/"
 printf '3000' >"$bundle/Ext/arm-port"
 
-winpath="Z:$(echo "$bundle/svcpanel.exe" | tr / '\\')"
-"$root/tools/wine-run.sh" "$winpath" >/dev/null 2>&1 &
+"$root/tools/wine-run.sh" "$(wine_path "$bundle/svcpanel.exe")" >/dev/null 2>&1 &
 runner=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -75,6 +75,9 @@ class Bundle {
   std::wstring dir_;
 };
 
+// The bundle's own panel, started in its folder.
+PanelProcess OpenPanel(const Bundle &bundle) { return PanelProcess(bundle.Path(L"\\svcpanel.exe"), bundle.Dir()); }
+
 #define EXPECT_SHOWS(panel, start, stop)              \
   do {                                                \
     EXPECT_EQ((panel).State(kCommand1Id), (start));   \
@@ -117,7 +120,7 @@ std::string ServiceNumberIn(const std::string &text) {
 TEST(Panel, WindowAndButtonsAsDesigned) {
   Bundle bundle;
   bundle.Arm(L"port");
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   const HWND form = panel.WaitForForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(WindowText(form), L"Velmora启动/停止服务");
@@ -179,7 +182,7 @@ TEST(Panel, WindowAndButtonsAsDesigned) {
 
 TEST(Panel, StartThenStopFollowTheStateTable) {
   Bundle bundle;
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   WaitForIdle(bundle, panel);
 
   bundle.Arm(L"stop");
@@ -251,7 +254,7 @@ void HoldStartInItsFirstWait(const Bundle &bundle, PanelProcess &panel) {
 TEST(Panel, ClicksDuringAnyWaitRunNothing) {
   Bundle bundle;
   bundle.Arm(L"port");
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   ASSERT_NE(panel.WaitForForm(), nullptr);
   const auto clickBothWhileHeld = [&](const wchar_t *gate) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(gate)));
@@ -321,7 +324,7 @@ void ExpectFailureBoxThenExit(const PanelProcess &panel, const wchar_t *path, co
 
 TEST(Panel, MissingStopScriptReportsAndEnds) {
   Bundle bundle;
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   WaitForIdle(bundle, panel);
   DeleteFileW(bundle.Ext(L"B_Stop.bat").c_str());
   panel.Click(kCommand1Id);
@@ -334,7 +337,7 @@ TEST(Panel, MissingStopScriptReportsAndEnds) {
 TEST(Panel, MissingProbeAtStartUpReportsAfterTheWindowIsShown) {
   Bundle bundle;
   DeleteFileW(bundle.Ext(L"B_Port.bat").c_str());
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   ASSERT_NE(panel.WaitForForm(), nullptr);
   ExpectFailureBoxThenExit(panel, L"B_Port.bat", [] {});
 }
@@ -344,7 +347,7 @@ TEST(Panel, MissingProbeAtStartUpReportsAfterTheWindowIsShown) {
 TEST(Panel, ClosingDuringAWaitLeavesTheScriptToFinishBeforeTheNextPanelRunsAny) {
   Bundle bundle;
   {
-    PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+    PanelProcess panel = OpenPanel(bundle);
     HoldStartInItsFirstWait(bundle, panel);
     PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
     DWORD code = 1234;
@@ -353,7 +356,7 @@ TEST(Panel, ClosingDuringAWaitLeavesTheScriptToFinishBeforeTheNextPanelRunsAny) 
   }
   EXPECT_TRUE(bundle.Holding(L"stop"));
   bundle.Arm(L"port");
-  PanelProcess next(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess next = OpenPanel(bundle);
   ASSERT_NE(next.WaitForForm(), nullptr);
   EXPECT_SHOWS(next, kStartBusy, kStopBusy);
   EXPECT_FALSE(WaitUntil([&] { return bundle.Holding(L"port"); }, 3)) << "the probe ran over the held script";
@@ -367,9 +370,6 @@ TEST(Panel, ClosingDuringAWaitLeavesTheScriptToFinishBeforeTheNextPanelRunsAny) 
   EXPECT_TRUE(WaitUntil([&] { return next.Shows(kIdleStart, kStopIdle); }));
 }
 
-}  // namespace
-
-namespace {
 
 // Scripts that find their files through the current folder, not %~dp0: Wine's cmd expands
 // the result of %~dp0 once more (Windows' does not), so only these show under Wine that a
@@ -388,7 +388,7 @@ TEST(Panel, ScriptsRunFromFoldersWithCharactersCmdWouldExpand) {
     SCOPED_TRACE(testing::PrintToString(ButtonState{true, folder}));
     Bundle bundle(folder);
     UseScriptsWithoutOwnPath(bundle);
-    PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+    PanelProcess panel = OpenPanel(bundle);
     WaitForStarted(panel);
     panel.Click(kCommand2Id);
     ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
@@ -406,7 +406,7 @@ TEST(Panel, ScriptsRunFromFoldersWithCharactersCmdWouldExpand) {
 
 TEST(Panel, StartRewritesATargetThatAnotherProgramHasOpenForReading) {
   Bundle bundle;
-  PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+  PanelProcess panel = OpenPanel(bundle);
   WaitForIdle(bundle, panel);
   WriteFileBytes(bundle.Path(L"\\apache\\conf\\httpd.conf"), "working config");
   // A viewer, indexer or virus scanner: it shares read, write and delete access.
@@ -435,7 +435,7 @@ TEST(Panel, FolderWithCharactersOutsideAsciiFailsBeforeAnyFileIsTouched) {
   for (const wchar_t *folder : {L"\x7F51\x7AD9 ", L"\xD55C\xAD6D \x00FC "}) {  // Chinese; Korean and a u-umlaut
     SCOPED_TRACE(testing::PrintToString(ButtonState{true, folder}));
     Bundle bundle(folder, "a0m0\r\n");
-    PanelProcess panel(bundle.Path(L"\\svcpanel.exe"), bundle.Dir());
+    PanelProcess panel = OpenPanel(bundle);
     ASSERT_NE(panel.WaitForForm(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
     const auto logBefore = bundle.Log();

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "probe_text.h"
 #include "run_record.h"
 #include "service_names.h"
-#include "service_state.h"
-#include "templates.h"
+#include "template_rows.h"
 
 using namespace svcpanel;
 
