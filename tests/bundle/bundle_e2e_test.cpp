@@ -487,6 +487,32 @@ TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
   CloseNotepads();
 }
 
+// A panel closed while its Start installs (slowly) leaves that Start to finish; the next
+// panel runs nothing over it, then shows what it started, and its Stop (slow too) removes it.
+TEST_F(BundleTest, APanelOpenedWhileAClosedOnesStartRunsWaitsForIt) {
+  for (const wchar_t *bin : {L"\\apache\\bin", L"\\MySQL\\bin"})
+    bundle_.Write((std::wstring(bin) + L"\\standin.switches").c_str(), "slow-install 4\nslow-stop 3\n");
+  {
+    PanelProcess panel = Open(bundle_);
+    Launch(panel);
+    panel.Click(kCommand1Id);
+    ASSERT_TRUE(WaitUntil([&] { return bundle_.Read(L"\\Ext\\B_Start.log").find("step install") != std::string::npos; }));
+    PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(panel.WaitForExit(&code));
+  }
+  const std::string script = bundle_.Read(L"\\Ext\\B_Start.bat");
+  PanelProcess panel = Open(bundle_);
+  ASSERT_NE(panel.WaitForForm(), nullptr);
+  EXPECT_EQ(panel.State(kCommand2Id), kStopBusy);
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kStarted, kStopIdle); }, kServiceSeconds));
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  EXPECT_NE(log.find("done: both servers run"), std::string::npos) << log;
+  EXPECT_EQ(bundle_.Read(L"\\Ext\\B_Start.bat"), script);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty()) << bundle_.Read(L"\\Ext\\B_Stop.log");
+}
+
 // A server that hangs on stop: Stop gives up on it after a minute and says so; once it
 // has stopped (as B_Help advises: in the Services console, or by a restart), the next
 // Stop removes it, whatever Start drew it.

@@ -9,8 +9,9 @@
 // refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else listening
 // on the port its config names until the service is stopped. As a service it logs its
 // start type and PATH. A file "standin.switches" beside it changes it, a line each:
-// "slow-start SECONDS" keeps the service START_PENDING that long, as a MySQL recovering
-// after a power cut does; "never-stop 1" leaves a stop request STOP_PENDING for as long as
+// "slow-install SECONDS" and "slow-stop SECONDS" take that long to register the service
+// and to stop it; "slow-start SECONDS" keeps the service START_PENDING that long, as a
+// MySQL recovering after a power cut does; "never-stop 1" leaves a stop request STOP_PENDING for as long as
 // the line stands, as a hung server does; "remove-on-stop 1" deletes its own service as it
 // stops, so the service is gone when the stop returns; "version-exit CODE" makes -v/--version end with that code, as a
 // program Windows cannot load does (0xC0000135 and friends). Never shipped.
@@ -115,6 +116,7 @@ DWORD Switch(const std::string &name) {
 }
 
 int Install(const Invocation &call) {
+  Sleep(Switch("slow-install") * 1000);
   const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   if (!manager) return 1;
   const std::wstring commandLine = ServiceCommandLine(call);
@@ -316,6 +318,7 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
   Log(g_call.serviceName + L" listening on port " + std::to_wstring(port));
   Report(SERVICE_RUNNING);
   WaitForSingleObject(g_stopEvent, INFINITE);
+  Sleep(Switch("slow-stop") * 1000);
   while (Switch("never-stop")) Sleep(500);
   if (Switch("remove-on-stop")) Remove(g_call);
   closesocket(server);
