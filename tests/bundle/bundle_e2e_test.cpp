@@ -235,7 +235,16 @@ class BundleTest : public testing::Test {
     ClickAndWaitFor(panel, button, start, bundle_);
   }
   void ClickAndWaitFor(PanelProcess &panel, int button, const ButtonState &start, const InstalledBundle &bundle) {
-    const std::wstring log = bundle.Path(button == kCommand1Id ? L"\\Ext\\B_Start.log" : L"\\Ext\\B_Stop.log");
+    ClickAndWaitForTheProbe(panel, button, bundle);
+    ASSERT_TRUE(WaitUntil([&] { return panel.Shows(start, kStopIdle); }, 5))
+        << testing::PrintToString(panel.State(kCommand1Id)) << "\n" << ReadFileBytes(LogOf(button, bundle));
+  }
+  static std::wstring LogOf(int button, const InstalledBundle &bundle) {
+    return bundle.Path(button == kCommand1Id ? L"\\Ext\\B_Start.log" : L"\\Ext\\B_Stop.log");
+  }
+  // Clicks and waits until the command's script has finished and the probe after it answered.
+  void ClickAndWaitForTheProbe(PanelProcess &panel, int button, const InstalledBundle &bundle) {
+    const std::wstring log = LogOf(button, bundle);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const ULONGLONG clicked = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
@@ -247,8 +256,6 @@ class BundleTest : public testing::Test {
                  LastWrite(bundle.Path(L"\\Ext\\T_Port.txt")) > LastWrite(log);
         },
         kServiceSeconds));
-    ASSERT_TRUE(WaitUntil([&] { return panel.Shows(start, kStopIdle); }, 5))
-        << testing::PrintToString(panel.State(kCommand1Id)) << "\n" << ReadFileBytes(log);
   }
 
   static ULONGLONG LastWrite(const std::wstring &path) {
@@ -473,9 +480,12 @@ TEST_F(BundleTest, ACopiedBundleNeitherShowsNorStopsTheOriginalsServers) {
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart, copy);
   for (const wchar_t *prefix : {L"J_Apache_", L"J_Mysql_"})
     EXPECT_EQ(ServiceState(prefix + first), static_cast<DWORD>(SERVICE_RUNNING));
-  ClickAndWaitFor(panel, kCommand1Id, kStarted, copy);
+  // One draw in a hundred gives the copy the original's number: its Start is refused then.
+  ClickAndWaitForTheProbe(panel, kCommand1Id, copy);
   const std::wstring second = copy.ServiceNumber();
-  if (second == first) {  // one draw in a hundred: the name is the original's, and refused
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(second == first ? kIdleStart : kStarted, kStopIdle); }, 5))
+      << copy.Read(L"\\Ext\\B_Start.log");
+  if (second == first) {
     EXPECT_NE(copy.Read(L"\\Ext\\B_Start.log").find("exists already"), std::string::npos);
   } else {
     EXPECT_NE(copy.Read(L"\\apache\\bin\\standin.log").find("listening on port 676"), std::string::npos);
