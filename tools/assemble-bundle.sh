@@ -7,14 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
 bin32=$root/build/win32/bin
-bin64=$root/build/win64/bin
 rm -rf "$dist"
 mkdir -p "$dist/bundle"
 
-cp -r "$root/bundle/Ext" "$root/bundle/apache" "$root/bundle/MySQL" "$root/bundle/PHP" "$root/bundle/www" \
-  "$root/bundle/README.txt" "$dist/bundle/"
+# Ext as the win32 build assembles it: the helpers and the first stop and probe scripts in.
+cp -r "$root/build/win32/bundle/Ext" "$root/bundle/apache" "$root/bundle/MySQL" "$root/bundle/PHP" \
+  "$root/bundle/www" "$root/bundle/README.txt" "$dist/bundle/"
 cp "$bin32/svcpanel.exe" "$dist/bundle/"
-cp "$bin32/portcheck.exe" "$dist/bundle/Ext/"
 # The panel writes httpd.conf there, before or after Apache is unpacked; the start script
 # makes the other folders the configs name.
 mkdir -p "$dist/bundle/apache/conf"

@@ -5,10 +5,11 @@
 #include <iphlpapi.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "console_line.h"
 
 namespace {
 
@@ -50,17 +51,6 @@ std::wstring ProcessName(DWORD pid) {
     if (entry.th32ProcessID == pid) name = entry.szExeFile;
   CloseHandle(snapshot);
   return name;
-}
-
-// The log is a text file in the system's code page, like the rest of the bundle's.
-void PrintLine(const std::wstring &line) {
-  const std::wstring text = line + L"\r\n";
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 std::wstring Describe(unsigned short port) {

@@ -172,9 +172,8 @@ class InstalledBundle {
     CopyFolder(EnvironmentPath(L"BUNDLE_EXT"), dir_ + L"\\Ext");
     const std::wstring bin = OwnDirectory();
     CopyFileW((bin + L"\\svcpanel.exe").c_str(), (dir_ + L"\\svcpanel.exe").c_str(), FALSE);
-    CopyFileW((bin + L"\\portcheck.exe").c_str(), (dir_ + L"\\Ext\\portcheck.exe").c_str(), FALSE);
-    CopyFileW((bin + L"\\standin_server.exe").c_str(), (dir_ + L"\\apache\\bin\\httpd.exe").c_str(), FALSE);
-    CopyFileW((bin + L"\\standin_server.exe").c_str(), (dir_ + L"\\MySQL\\bin\\mysqld.exe").c_str(), FALSE);
+    for (const wchar_t *server : {L"\\apache\\bin\\httpd.exe", L"\\MySQL\\bin\\mysqld.exe", L"\\PHP\\php.exe"})
+      CopyFileW((bin + L"\\standin_server.exe").c_str(), (dir_ + server).c_str(), FALSE);
     // Only there to be found: the stand-in httpd checks its config without loading modules.
     WriteFileBytes(dir_ + L"\\PHP\\php8apache2_4.dll", "");
   }
@@ -335,24 +334,22 @@ TEST_F(BundleTest, PortTakenBeforeStartIsNamedInTheLog) {
 
   PanelProcess panel = Open(bundle_);
   Launch(panel);
-  // Apache cannot start on a taken port, so the probe does not report both up.
+  // A server cannot start on a taken port: the Start fails before it installs anything.
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
   EXPECT_TRUE(std::regex_search(log, std::regex("TCP \\S+ 666 .*taken"))) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("TCP \\S+ 667 .*free"))) << log;
-  EXPECT_EQ(bundle_.Read(L"\\Ext\\T_Port.txt"), "a0m1\r\n");
+  EXPECT_EQ(bundle_.Read(L"\\Ext\\T_Port.txt"), "a0m0\r\n");
+  EXPECT_EQ(log.find("step install"), std::string::npos) << log;
+  EXPECT_TRUE(BundleServices().empty());
   // The failed step is named, and one window puts the log in front of the person, ending
   // with that step's cause and fix from the help.
-  EXPECT_TRUE(std::regex_search(log, std::regex("FAILED start-apache: .*apache\\\\logs\\\\error\\.log"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("ok start-mysql: J_Mysql_\\d+ is running"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("done: FAILED start-apache;.*\r\n\r\n(\\[start-apache\\] [^\r]*\r\n)+$"))) << log;
-  EXPECT_NE(log.find("[start-apache] Fix: read apache\\logs\\error.log"), std::string::npos) << log;
+  EXPECT_NE(log.find("FAILED ports: another program holds a port"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("done: FAILED ports;.*\r\n\r\n(\\[ports\\] [^\r]*\r\n)+$"))) << log;
   EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
   EXPECT_EQ(NotepadTitles().size(), 1u);
   CloseNotepads();
   closesocket(holder);
-  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
-  EXPECT_TRUE(BundleServices().empty());
   WSACleanup();
 }
 

@@ -1,9 +1,10 @@
 // Test-only stand-in for the bundle's server binaries, copied into place as
-// apache\bin\httpd.exe and MySQL\bin\mysqld.exe; it acts as the one it is named.
+// apache\bin\httpd.exe, MySQL\bin\mysqld.exe and PHP\php.exe; it acts as the one it is named.
 // It knows only what the bundle's scripts use, and behaves like the real one where
-// the scripts depend on it: "httpd -v", "mysqld --version"; "httpd -t", which refuses
+// the scripts depend on it: "httpd -v", "mysqld --version", "php -v"; "httpd -t", which refuses
 // a directive httpd.conf has no business with in Apache's words; registering and
-// removing itself as a Windows service; mysqld's one-time --initialize-insecure, which
+// removing itself as a Windows service (httpd's starting at boot, as mysqld --install's does
+// and mysqld --install-manual's does not, each logging its start type); mysqld's one-time --initialize-insecure, which
 // opens its error log first, refuses a data folder that holds anything and says so
 // only in that log unless given --console; and, started by the service manager,
 // refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else listening
@@ -29,6 +30,7 @@ namespace {
 
 struct Invocation {
   enum class Action { kInstall, kRemove, kRun, kVersion, kCheckConfig, kInitialize, kUnknown } action = Action::kUnknown;
+  DWORD startType = SERVICE_AUTO_START;
   std::wstring serviceName;
   std::wstring configPath;
   bool console = false;
@@ -40,6 +42,7 @@ std::wstring OwnPath() {
 }
 
 bool IsApache() { return OwnPath().find(L"httpd.exe") != std::wstring::npos; }
+bool IsPhp() { return OwnPath().find(L"php.exe") != std::wstring::npos; }
 
 // httpd.exe -v | -t -f CONF | -k install|uninstall|runservice -n NAME [-f CONF]
 Invocation ParseApache(const std::vector<std::wstring> &args) {
@@ -60,7 +63,7 @@ Invocation ParseApache(const std::vector<std::wstring> &args) {
   return call;
 }
 
-// mysqld.exe --install NAME --defaults-file=CONF | --remove NAME | --defaults-file=CONF NAME
+// mysqld.exe --install[-manual] NAME --defaults-file=CONF | --remove NAME | --defaults-file=CONF NAME
 //            | --defaults-file=CONF --initialize-insecure [--console] | --version
 Invocation ParseMysql(const std::vector<std::wstring> &args) {
   Invocation call;
@@ -73,8 +76,9 @@ Invocation ParseMysql(const std::vector<std::wstring> &args) {
       call.console = true;
     } else if (args[i] == L"--initialize-insecure") {
       call.action = Invocation::Action::kInitialize;
-    } else if (args[i] == L"--install" || args[i] == L"--remove") {
-      call.action = args[i] == L"--install" ? Invocation::Action::kInstall : Invocation::Action::kRemove;
+    } else if (args[i] == L"--install" || args[i] == L"--install-manual" || args[i] == L"--remove") {
+      call.action = args[i] == L"--remove" ? Invocation::Action::kRemove : Invocation::Action::kInstall;
+      if (args[i] == L"--install-manual") call.startType = SERVICE_DEMAND_START;
       if (i + 1 < args.size()) call.serviceName = args[++i];
     } else if (args[i].rfind(defaults, 0) == 0) {
       call.configPath = args[i].substr(defaults.size());
@@ -122,13 +126,14 @@ int Install(const Invocation &call) {
   const std::wstring commandLine = ServiceCommandLine(call);
   const SC_HANDLE service =
       CreateServiceW(manager, call.serviceName.c_str(), call.serviceName.c_str(), SERVICE_ALL_ACCESS,
-                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, commandLine.c_str(),
+                     SERVICE_WIN32_OWN_PROCESS, call.startType, SERVICE_ERROR_NORMAL, commandLine.c_str(),
                      nullptr, nullptr, nullptr, nullptr, nullptr);
   const DWORD error = service ? 0 : GetLastError();
   if (service) CloseServiceHandle(service);
   CloseServiceHandle(manager);
   std::wprintf(L"%ls: service %ls %ls\n", IsApache() ? L"httpd" : L"mysqld", call.serviceName.c_str(),
                error ? L"could not be installed" : L"installed");
+  if (!error) Log(call.serviceName + L" installed, start type " + (call.startType == SERVICE_AUTO_START ? L"auto" : L"demand"));
   return error ? 1 : 0;
 }
 
@@ -330,6 +335,11 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
 
 int wmain(int argc, wchar_t **argv) {
   const std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (IsPhp()) {  // php.exe -n -v
+    if (const DWORD code = Switch("version-exit")) ExitProcess(code);
+    std::wprintf(L"PHP 8.2.0 (cli) (stand-in)\n");
+    return 0;
+  }
   g_call = IsApache() ? ParseApache(args) : ParseMysql(args);
   switch (g_call.action) {
     case Invocation::Action::kInstall:
