@@ -55,5 +55,21 @@ inline constexpr unsigned long kEarlierScriptWaitMilliseconds = 10 * 60 * 1000;
 inline constexpr wchar_t kNonAsciiFolderText[] =
     L"路径中有中文或其他非英文字符，Apache 和 PHP 会读错这样的路径，服务无法启动。"
     L"请把整个文件夹移到只含英文字母、数字和符号的路径下（例如 D:\\Velmora）后再启动。";
+// Characters no script or service PATH can take in the folder; the text names the one found.
+inline constexpr wchar_t kFolderForbiddenCharacters[] = L"%;";
+inline constexpr wchar_t kForbiddenCharacterTextHead[] = L"路径中有字符“";
+inline constexpr wchar_t kForbiddenCharacterTextTail[] =
+    L"”：批处理脚本会把 % 当作变量，服务的 PATH 会在 ; 处断开，服务无法启动。"
+    L"请把整个文件夹移到路径中没有 % 和 ; 的地方（例如 D:\\Velmora）后再启动。";
+inline constexpr wchar_t kNetworkFolderText[] =
+    L"程序位于网络上的文件夹中：命令解释器不能在网络路径中运行脚本，Windows 服务也看不到"
+    L"用户映射的网络驱动器。请把整个文件夹复制到本机的磁盘（例如 D:\\Velmora）后再运行。";
+inline constexpr wchar_t kNoExtFolderText[] =
+    L"程序旁边没有 Ext 文件夹。请先把整个压缩包解压到一个文件夹（例如 D:\\Velmora），"
+    L"再运行其中的 svcpanel.exe；不要在压缩软件中直接打开它。";
+inline constexpr wchar_t kReadProbeAnswerOperation[] = L"读取服务状态";
+inline constexpr wchar_t kNoProbeAnswerText[] =
+    L"检测脚本 Ext\\B_Port.bat 没有写出结果：磁盘可能已满，或文件夹不可写。"
+    L"请腾出磁盘空间或检查文件夹的权限后再打开本程序。";
 
 }  // namespace svcpanel

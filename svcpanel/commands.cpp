@@ -1,10 +1,10 @@
 #include "commands.h"
 
-#include <optional>
 #include <random>
 
 #include "bundle.h"
 #include "bundle_folder.h"
+#include "folder_rules.h"
 #include "panel_error.h"
 #include "script_runner.h"
 #include "service_names.h"
@@ -30,18 +30,28 @@ float DrawFromTimeOfDay() {
 bool StartCommand(const BundleFolder &bundle) {
   const std::wstring SlashedProgramDir = SlashedDir(bundle.ProgramDir);
   // Refused before anything runs, so a failed Start leaves every file as it was.
-  const std::optional<std::string> slashedProgramDirBytes = AsciiBytes(SlashedProgramDir);
-  if (!slashedProgramDirBytes) throw PanelError(kCheckFolderOperation, bundle.ProgramDir, kNonAsciiFolderText);
+  if (const auto refusal = FolderCharacterRefusal(bundle.ProgramDir))
+    throw PanelError(kCheckFolderOperation, bundle.ProgramDir, *refusal);
   RunAndWait(bundle.ProgramDir + kStopScript, bundle.ScriptWindowStyle);
 
   const int ServiceSuffix = ServiceSuffixFromDraw(DrawFromTimeOfDay());
   const ServiceNames names = ServiceNamesFor(ServiceSuffix);
-  for (const TemplateRow &row :
-       TemplateRows(names.ApacheServiceName, names.MysqlServiceName, *slashedProgramDirBytes))
+  for (const TemplateRow &row : TemplateRows(names.ApacheServiceName, names.MysqlServiceName,
+                                             AsciiBytes(SlashedDirForConfigs(SlashedProgramDir))))
     InstantiateTemplate(SlashedProgramDir + row.templatePath, SlashedProgramDir + row.targetPath,
                         row.replacements);
 
   RunAndWait(bundle.ProgramDir + kStartScript, bundle.ScriptWindowStyle);
+  return RefreshServiceState(bundle);
+}
+
+bool StartUpCommand(const BundleFolder &bundle) {
+  const std::wstring &dir = bundle.ProgramDir;
+  const bool onNetworkDrive = dir.size() >= 2 && dir[1] == L':' && GetDriveTypeW((dir.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+  const DWORD ext = GetFileAttributesW((dir + L"\\Ext").c_str());
+  const bool hasExtFolder = ext != INVALID_FILE_ATTRIBUTES && (ext & FILE_ATTRIBUTE_DIRECTORY);
+  if (const auto refusal = FolderLocationRefusal(dir, onNetworkDrive, hasExtFolder))
+    throw PanelError(kCheckFolderOperation, dir, *refusal);
   return RefreshServiceState(bundle);
 }
 

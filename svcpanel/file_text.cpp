@@ -7,13 +7,16 @@
 
 namespace svcpanel {
 
-std::string ReadWholeFile(const std::wstring &path) {
+std::string ReadWholeFile(const std::wstring &path) { return *ReadFileOfAtMost(path, ~0ull); }
+
+std::optional<std::string> ReadFileOfAtMost(const std::wstring &path, unsigned long long limit) {
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) ThrowLastError(L"打开文件", path);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) ThrowLastError(L"读取文件", path);
+  if (static_cast<unsigned long long>(size.QuadPart) > limit) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {

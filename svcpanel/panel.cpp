@@ -117,7 +117,7 @@ bool Panel::Load() {
   Show(StatesWhile(Activity::kStartUp, shown_));
   ShowWindow(form_, SW_SHOWNORMAL);
   UpdateWindow(form_);
-  Run(Activity::kStartUp, RefreshServiceState);
+  Run(Activity::kStartUp, StartUpCommand);
   return true;
 }
 

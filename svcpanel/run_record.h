@@ -16,6 +16,9 @@ struct RunRecord {
   }
 };
 
+// More than "4294967295 18446744073709551615\r\n" holds.
+inline constexpr unsigned long long kRunRecordMaxBytes = 64;
+
 std::string FormatRunRecord(const RunRecord &record);
 // Nothing for text that is not a record (empty, cut short, or not numbers).
 std::optional<RunRecord> ParseRunRecord(std::string_view text);

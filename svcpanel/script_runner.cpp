@@ -84,7 +84,9 @@ std::wstring RunRecordPath(const std::wstring &scriptPath) {
 // not run over it, so wait for it, as long as a Start or Stop may take.
 void WaitForEarlierScript(const std::wstring &recordPath) {
   if (GetFileAttributesW(recordPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  const std::optional<RunRecord> record = ParseRunRecord(ReadWholeFile(recordPath));
+  // A file larger than any record is none, and is not read.
+  const std::optional<std::string> text = ReadFileOfAtMost(recordPath, kRunRecordMaxBytes);
+  const std::optional<RunRecord> record = text ? ParseRunRecord(*text) : std::nullopt;
   if (!record) return;
   UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, record->processId));
   if (!process || StartTimeOf(process.get()) != record->startTime) return;

@@ -26,10 +26,12 @@ std::wstring SlashedDir(const std::wstring &programDir) {
   return slashed;
 }
 
-std::optional<std::string> AsciiBytes(const std::wstring &text) {
-  if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > 0x7F; })) return std::nullopt;
-  return std::string(text.begin(), text.end());
+std::wstring SlashedDirForConfigs(const std::wstring &slashedDir) {
+  if (slashedDir.size() == 3 && slashedDir[1] == L':' && slashedDir[2] == L'/') return slashedDir.substr(0, 2);
+  return slashedDir;
 }
+
+std::string AsciiBytes(const std::wstring &text) { return std::string(text.begin(), text.end()); }
 
 std::wstring DirectoryOf(const std::wstring &modulePath) {
   const std::size_t slash = modulePath.find_last_of(L'\\');

@@ -1,7 +1,6 @@
 // The numbers and names a Start draws, and the folder it writes into the configs.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace svcpanel {
@@ -18,10 +17,12 @@ ServiceNames ServiceNamesFor(int serviceSuffix);
 // Every backslash turned into a forward slash.
 std::wstring SlashedDir(const std::wstring &programDir);
 
-// The text as bytes when every character is ASCII, else nothing. The configs need that of
-// the folder: Apache and PHP read their paths as UTF-8, while cmd and the panel write the
-// code page, and only ASCII reads the same both ways.
-std::optional<std::string> AsciiBytes(const std::wstring &text);
+// At a drive's root the configs get "E:", not "E:/": every path token in the templates
+// stands before a "/", and "E:/apache" is the path the servers record.
+std::wstring SlashedDirForConfigs(const std::wstring &slashedDir);
+
+// The text as bytes, for text FolderCharacterRefusal has let through: ASCII only.
+std::string AsciiBytes(const std::wstring &text);
 
 // The folder part of a module path; a drive root keeps its backslash.
 std::wstring DirectoryOf(const std::wstring &modulePath);

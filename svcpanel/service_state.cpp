@@ -3,6 +3,7 @@
 #include "bundle.h"
 #include "bundle_folder.h"
 #include "file_text.h"
+#include "panel_error.h"
 #include "probe_text.h"
 #include "script_runner.h"
 
@@ -10,7 +11,11 @@ namespace svcpanel {
 
 bool RefreshServiceState(const BundleFolder &bundle) {
   RunAndWait(bundle.ProgramDir + kPortScript, bundle.ScriptWindowStyle);
-  const std::wstring probeText = DecodeAnsi(JoinProbeLines(ReadWholeFile(bundle.ProgramDir + kProbeResult)));
+  // The probe removes its answer when it cannot write one, so no old answer passes for it.
+  const std::wstring answer = bundle.ProgramDir + kProbeResult;
+  if (GetFileAttributesW(answer.c_str()) == INVALID_FILE_ATTRIBUTES)
+    throw PanelError(kReadProbeAnswerOperation, answer, kNoProbeAnswerText);
+  const std::wstring probeText = DecodeAnsi(JoinProbeLines(ReadWholeFile(answer)));
   return IsRunningMarker(probeText);
 }
 

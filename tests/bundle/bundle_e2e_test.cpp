@@ -124,16 +124,6 @@ void KillServiceProcess(const std::wstring &name) {
   CloseHandle(process);
 }
 
-void DeleteServiceNamed(const std::wstring &name) {
-  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  const SC_HANDLE service = manager ? OpenServiceW(manager, name.c_str(), DELETE) : nullptr;
-  if (service) {
-    DeleteService(service);
-    CloseServiceHandle(service);
-  }
-  if (manager) CloseServiceHandle(manager);
-}
-
 // Whatever a failed test left behind must not hold the ports for the next one.
 void RemoveBundleServices() {
   const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
@@ -161,10 +151,45 @@ void CreateForeignService(const std::wstring &name) {
   CloseServiceHandle(manager);
 }
 
+// A service the test makes itself, under any name, starting the command line given.
+void CreateServiceRunning(const std::wstring &name, const std::wstring &commandLine) {
+  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  const SC_HANDLE service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                           commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(service, nullptr) << GetLastError();
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
+// Sends the service a stop, or a start, as the Services console does; true when it took it.
+bool ControlServiceNamed(const std::wstring &name, bool start) {
+  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = manager ? OpenServiceW(manager, name.c_str(), SERVICE_START | SERVICE_STOP) : nullptr;
+  SERVICE_STATUS status;
+  const bool taken = service && (start ? StartServiceW(service, 0, nullptr) : ControlService(service, SERVICE_CONTROL_STOP, &status));
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  return taken;
+}
+
+// No service of the bundle ever starts at boot: MySQL's is made to start on demand, and
+// each ran as one. Apache's is made automatic by httpd itself, and switched at once.
+void ExpectNoServiceStartsAtBoot(const std::string &apacheLog, const std::string &mysqlLog) {
+  EXPECT_EQ(mysqlLog.find("start type auto"), std::string::npos) << mysqlLog;
+  EXPECT_FALSE(std::regex_search(apacheLog, std::regex("J_\\S+ start type auto"))) << apacheLog;
+}
+
+std::wstring Upper(std::wstring text) {
+  for (auto &c : text) c = static_cast<wchar_t>(towupper(c));
+  return text;
+}
+
 class InstalledBundle {
  public:
   // "\\0web": reg add's default separator must not split the folder in the service's PATH.
-  InstalledBundle() : dir_(MakeFreshDirectory(L"0web bundle ")) {
+  // A drive's root is "V:", as the scripts spell it.
+  explicit InstalledBundle(std::wstring dir = MakeFreshDirectory(L"0web bundle ")) : dir_(std::move(dir)) {
     // As a fresh unzip leaves it: no data, tmp or log folders, which the start script makes.
     for (const wchar_t *sub : {L"\\Ext", L"\\apache", L"\\apache\\bin", L"\\apache\\conf", L"\\MySQL",
                                L"\\MySQL\\bin", L"\\PHP", L"\\www"})
@@ -581,6 +606,165 @@ TEST_F(BundleTest, ALogHeldOpenElsewhereIsReplacedNotMisreadAsAFailure) {
   EXPECT_NE(log.find("warning log: Ext\\B_Start.log is held open by another program"), std::string::npos) << log;
   EXPECT_NE(log.find("done: both servers run"), std::string::npos) << log;
   EXPECT_TRUE(NotepadTitles().empty());
+}
+
+// Where a user may put the bundle: a drive's root (a USB stick), a folder with every
+// character the panel takes. Start and Stop work, the configs hold clean paths, and no
+// service ever starts at boot.
+struct Folder {
+  const char *name;
+  std::function<std::wstring()> make;
+};
+
+class BundleFolderTest : public BundleTest, public testing::WithParamInterface<Folder> {};
+
+TEST_P(BundleFolderTest, StartsAndStopsWithCleanPaths) {
+  InstalledBundle bundle(GetParam().make());
+  PanelProcess panel = Open(bundle);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted, bundle);
+  std::string slashed(bundle.Dir().begin(), bundle.Dir().end());
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::string httpdConf = bundle.Read(L"\\apache\\conf\\httpd.conf");
+  const std::string myIni = bundle.Read(L"\\MySQL\\my.ini");
+  EXPECT_NE(httpdConf.find("ServerRoot \"" + slashed + "/apache\""), std::string::npos) << httpdConf;
+  EXPECT_NE(myIni.find("datadir=\"" + slashed + "/MySQL/data\""), std::string::npos) << myIni;
+  for (const std::string &config : {httpdConf, myIni, bundle.Read(L"\\PHP\\php.ini")})
+    EXPECT_EQ(config.find("//"), std::string::npos);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart, bundle);
+  EXPECT_TRUE(BundleServices().empty()) << bundle.Read(L"\\Ext\\B_Stop.log");
+  ExpectNoServiceStartsAtBoot(bundle.Read(L"\\apache\\bin\\standin.log"), bundle.Read(L"\\MySQL\\bin\\standin.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, BundleFolderTest,
+    testing::Values(Folder{"DriveRoot", [] { return EnvironmentPath(L"LOCAL_DRIVE"); }},
+                    Folder{"EveryCharacterThePanelTakes", [] { return MakeFreshDirectory(L"0web & !x! ^(1) ',=+~#@[] "); }}),
+    [](const testing::TestParamInfo<Folder> &info) { return info.param.name; });
+
+// Started from C:\web and opened later as C:\WEB (a shortcut, the Run box): the same
+// servers, shown as running, and stopped by its Stop.
+TEST_F(BundleTest, AnotherSpellingOfTheFolderShowsAndStopsTheSameServers) {
+  {
+    PanelProcess panel = Open(bundle_);
+    Launch(panel);
+    ClickAndWaitFor(panel, kCommand1Id, kStarted);
+    PostMessageW(panel.Form(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(panel.WaitForExit(&code));
+  }
+  PanelProcess panel(Upper(bundle_.Path(L"\\svcpanel.exe")), Upper(bundle_.Dir()));
+  ASSERT_NE(panel.WaitForForm(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kStarted, kStopIdle); }));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty()) << bundle_.Read(L"\\Ext\\B_Stop.log");
+  // The scripts did see the other spelling.
+  EXPECT_NE(bundle_.Read(L"\\Ext\\B_Stop.log").find("\\0WEB BUNDLE "), std::string::npos) << bundle_.Read(L"\\Ext\\B_Stop.log");
+}
+
+// Stop takes the bundle's services by the folder of the program each runs, whatever
+// their names hold (a name is data, never a command), and nobody else's, whatever
+// their command lines say of this folder.
+TEST_F(BundleTest, StopRemovesTheBundlesServicesWhateverTheirNamesAndNoOneElses) {
+  const std::wstring httpd = L"\"" + bundle_.Path(L"\\apache\\bin\\httpd.exe") + L"\" -k runservice";
+  const std::wstring mysqld = L"\"" + bundle_.Path(L"\\MySQL\\bin\\mysqld.exe") + L"\"";
+  CreateServiceRunning(L"J_Apache_7 & mkdir pwned", httpd);
+  CreateServiceRunning(L"J_Mysql_%OS%|x", mysqld);
+  CreateServiceRunning(L"J_Apache_8", L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -f \"" + bundle_.Path(L"\\apache\\bin\\x.conf") + L"\"");
+  CreateServiceRunning(L"J_Mysql_9", L"\"" + bundle_.Path(L"\\MySQL\\bin\\..\\..\\..\\Other\\MySQL\\bin\\mysqld.exe") + L"\"");
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Stop.log");
+  EXPECT_NE(log.find("ok J_Apache_7 & mkdir pwned: stopped and removed"), std::string::npos) << log;
+  EXPECT_NE(log.find("ok J_Mysql_%OS%|x: stopped and removed"), std::string::npos) << log;
+  std::vector<std::wstring> left = BundleServices();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::wstring>{L"J_Apache_8", L"J_Mysql_9"}));
+  EXPECT_FALSE(Exists(bundle_.Path(L"\\Ext\\pwned")));
+}
+
+// MySQL still recovering (START_PENDING) takes no stop request: Stop waits until it has
+// started, then stops it, and reports no failure.
+TEST_F(BundleTest, StopDuringASlowStartStopsTheServerOnceItHasStarted) {
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::wstring mysql = L"J_Mysql_" + bundle_.ServiceNumber();
+  ASSERT_TRUE(ControlServiceNamed(mysql, false));
+  ASSERT_TRUE(WaitUntil([&] { return ServiceState(mysql) == SERVICE_STOPPED; }));
+  bundle_.Write(L"\\MySQL\\bin\\standin.switches", "slow-start 8\n");
+  ASSERT_TRUE(ControlServiceNamed(mysql, true));
+  ASSERT_EQ(ServiceState(mysql), static_cast<DWORD>(SERVICE_START_PENDING));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Stop.log");
+  const std::string name(mysql.begin(), mysql.end());
+  EXPECT_NE(log.find("wait " + name + ": still starting"), std::string::npos) << log;
+  EXPECT_NE(log.find("ok " + name + ": stopped and removed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+  EXPECT_TRUE(BundleServices().empty());
+}
+
+// The start script's cmd ends while mysqld --install-manual still runs: that install
+// finishes later, beside whatever the next Start makes; the service it leaves starts on
+// demand only, and the next Stop removes it with the rest.
+TEST_F(BundleTest, AKilledStartLeavesNoServiceAfterTheNextStop) {
+  bundle_.Write(L"\\MySQL\\bin\\standin.switches", "slow-install 5\n");
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  panel.Click(kCommand1Id);
+  ASSERT_TRUE(WaitUntil([&] { return bundle_.Read(L"\\Ext\\B_Start.log").find("step install") != std::string::npos; }));
+  const std::wstring number = bundle_.ServiceNumber();
+  const std::string killed(number.begin(), number.end());
+  ASSERT_TRUE(WaitUntil([&] { return bundle_.Read(L"\\MySQL\\bin\\standin.log").find("J_Mysql_" + killed + " installing") != std::string::npos; }));
+  const std::string record = bundle_.Read(L"\\Ext\\T_Run.txt");
+  const HANDLE script = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, std::stoul(record));
+  ASSERT_NE(script, nullptr) << record;
+  TerminateProcess(script, 1);
+  WaitForSingleObject(script, 10000);
+  CloseHandle(script);
+  ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }, kServiceSeconds));
+
+  // The next Start may or may not draw the killed one's number, or meet its service.
+  ClickAndWaitForTheProbe(panel, kCommand1Id, bundle_);
+  ASSERT_TRUE(WaitUntil([&] { return bundle_.Read(L"\\MySQL\\bin\\standin.log").find("J_Mysql_" + killed + " installed") != std::string::npos; }));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty()) << bundle_.Read(L"\\Ext\\B_Stop.log");
+  ExpectNoServiceStartsAtBoot(bundle_.Read(L"\\apache\\bin\\standin.log"), bundle_.Read(L"\\MySQL\\bin\\standin.log"));
+}
+
+// The probe cannot write its answer (a full disk; here its file is a folder): the panel
+// says so, naming the answer's file, instead of showing an old or empty answer.
+TEST_F(BundleTest, AProbeThatCannotWriteItsAnswerIsAFailureTheUserSees) {
+  ASSERT_TRUE(CreateDirectoryW(bundle_.Path(L"\\Ext\\T_Port.tmp").c_str(), nullptr));
+  PanelProcess panel = Open(bundle_);
+  ASSERT_NE(panel.WaitForForm(), nullptr);
+  const HWND box = panel.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = MessageBoxText(box);
+  EXPECT_NE(text.find(L"T_Port.txt"), std::wstring::npos);
+  EXPECT_NE(text.find(L"没有写出结果"), std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  DWORD code = 0;
+  ASSERT_TRUE(panel.WaitForExit(&code));
+  EXPECT_NE(code, 0u);
+}
+
+// Services run as the system, which sees no drive a user mapped: the panel runs no script
+// there, and says why.
+TEST_F(BundleTest, APanelOnANetworkDriveRunsNoScript) {
+  InstalledBundle bundle(EnvironmentPath(L"NETWORK_DRIVE"));
+  const ULONGLONG answered = LastWrite(bundle.Path(L"\\Ext\\T_Port.txt"));
+  PanelProcess panel = Open(bundle);
+  const HWND box = panel.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(MessageBoxText(box).find(L"网络"), std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  DWORD code = 0;
+  ASSERT_TRUE(panel.WaitForExit(&code));
+  EXPECT_NE(code, 0u);
+  EXPECT_EQ(LastWrite(bundle.Path(L"\\Ext\\T_Port.txt")), answered);
+  EXPECT_FALSE(Exists(bundle.Path(L"\\Ext\\T_Run.txt")));
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
 // Test-only stand-in for the bundle's server binaries, copied into place as
-// apache\bin\httpd.exe, MySQL\bin\mysqld.exe and PHP\php.exe; it acts as the one it is named.
-// It knows only what the bundle's scripts use, and behaves like the real one where
-// the scripts depend on it: "httpd -v", "mysqld --version", "php -v"; "httpd -t", which refuses
-// a directive httpd.conf has no business with in Apache's words; registering and
-// removing itself as a Windows service (httpd's starting at boot, as mysqld --install's does
-// and mysqld --install-manual's does not, each logging its start type); mysqld's one-time --initialize-insecure, which
-// opens its error log first, refuses a data folder that holds anything and says so
-// only in that log unless given --console; and, started by the service manager,
-// refusing (as mysqld) an uninitialised data folder or a missing tmpdir, else listening
-// on the port its config names until the service is stopped. As a service it logs its
-// start type and PATH. A file "standin.switches" beside it changes it, a line each:
-// "slow-install SECONDS" and "slow-stop SECONDS" take that long to register the service
-// and to stop it; "slow-start SECONDS" keeps the service START_PENDING that long, as a
-// MySQL recovering after a power cut does; "never-stop 1" leaves a stop request STOP_PENDING for as long as
-// the line stands, as a hung server does; "remove-on-stop 1" deletes its own service as it
-// stops, so the service is gone when the stop returns; "version-exit CODE" makes -v/--version end with that code, as a
-// program Windows cannot load does (0xC0000135 and friends). Never shipped.
+// apache\bin\httpd.exe, MySQL\bin\mysqld.exe and PHP\php.exe; it acts as the one it is
+// named. It knows only what the bundle's scripts use, and behaves like the real one where
+// the scripts depend on it: "httpd -v", "mysqld --version", "php -v"; "httpd -t", which
+// refuses a directive httpd.conf has no business with in Apache's words; registering and
+// removing itself as a Windows service, logging as it begins and the start type it made
+// (httpd -k install and mysqld --install: at boot; mysqld --install-manual: on demand);
+// mysqld's one-time --initialize-insecure, which opens its error log first, refuses a data
+// folder that holds anything and says so only in that log unless given --console; and,
+// started by the service manager, refusing (as mysqld) an uninitialised data folder or a
+// missing tmpdir, else listening on the port its config names until the service is
+// stopped. As a service it logs its start type and PATH. A file "standin.switches" beside
+// it changes it, a line each: "slow-install SECONDS" and "slow-stop SECONDS" take that long
+// to register the service and to stop it; "slow-start SECONDS" keeps the service
+// START_PENDING that long, as a MySQL recovering after a power cut does; "never-stop 1"
+// leaves a stop request STOP_PENDING for as long as the line stands, as a hung server does;
+// "remove-on-stop 1" deletes its own service as it stops, so the service is gone when the
+// stop returns; "version-exit CODE" makes -v/--version end with that code, as a program
+// Windows cannot load does (0xC0000135 and friends). Never shipped.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -120,6 +121,7 @@ DWORD Switch(const std::string &name) {
 }
 
 int Install(const Invocation &call) {
+  Log(call.serviceName + L" installing");
   Sleep(Switch("slow-install") * 1000);
   const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   if (!manager) return 1;

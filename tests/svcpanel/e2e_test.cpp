@@ -371,10 +371,8 @@ TEST(Panel, ClosingDuringAWaitLeavesTheScriptToFinishBeforeTheNextPanelRunsAny) 
 }
 
 
-// Scripts that find their files through the current folder, not %~dp0: Wine's cmd expands
-// the result of %~dp0 once more (Windows' does not), so only these show under Wine that a
-// script was reached from a folder whose name holds "%". Stop and Start leave the answer
-// the next probe gives, so the test never writes a file a script may be reading.
+// Scripts that leave the answer the next probe gives, so the test never writes a file a
+// script may be reading.
 void UseScriptsWithoutOwnPath(const Bundle &bundle) {
   bundle.Put(L"B_Port.bat", "@echo off\r\necho port>>run.log\r\ntype answer.txt>T_Port.txt\r\n");
   bundle.Put(L"B_Stop.bat", "@echo off\r\necho stop>>run.log\r\necho a0m0>answer.txt\r\n");
@@ -384,7 +382,7 @@ void UseScriptsWithoutOwnPath(const Bundle &bundle) {
 }
 
 TEST(Panel, ScriptsRunFromFoldersWithCharactersCmdWouldExpand) {
-  for (const wchar_t *folder : {L"50% off %OS% x ", L"!bang! ^caret & (x86) "}) {
+  for (const wchar_t *folder : {L"!bang! ^caret & (x86) ", L"a'b,c=d+e~f#g@h[i]{j} "}) {
     SCOPED_TRACE(testing::PrintToString(ButtonState{true, folder}));
     Bundle bundle(folder);
     UseScriptsWithoutOwnPath(bundle);
@@ -430,23 +428,60 @@ TEST(Panel, StartRewritesATargetThatAnotherProgramHasOpenForReading) {
     EXPECT_EQ(ReadFileBytes(bundle.Path(config)).find("_Path"), std::string::npos);
 }
 
-// Apache and PHP would read the folder in the configs as UTF-8, which the code page is not.
-TEST(Panel, FolderWithCharactersOutsideAsciiFailsBeforeAnyFileIsTouched) {
-  for (const wchar_t *folder : {L"\x7F51\x7AD9 ", L"\xD55C\xAD6D \x00FC "}) {  // Chinese; Korean and a u-umlaut
+// Apache and PHP would read a folder outside ASCII wrongly; cmd reads a "%" as a variable,
+// and a ";" splits the Apache service's PATH. The box says why, naming the character.
+TEST(Panel, FolderStartCannotUseFailsBeforeAnyFileIsTouched) {
+  const std::pair<const wchar_t *, const wchar_t *> cases[] = {
+      {L"\x7F51\x7AD9 ", L"\x975E\x82F1\x6587\x5B57\x7B26"},  // Chinese: "non-English characters"
+      {L"\xD55C\xAD6D \x00FC ", L"\x975E\x82F1\x6587\x5B57\x7B26"},  // Korean and a u-umlaut
+      {L"50% off ", L"\x201C%\x201D"},
+      {L"web;old ", L"\x201C;\x201D"}};
+  for (const auto &[folder, why] : cases) {
     SCOPED_TRACE(testing::PrintToString(ButtonState{true, folder}));
     Bundle bundle(folder, "a0m0\r\n");
+    UseScriptsWithoutOwnPath(bundle);
+    bundle.SetAnswer("a0m0\r\n");
     PanelProcess panel = OpenPanel(bundle);
     ASSERT_NE(panel.WaitForForm(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }));
     const auto logBefore = bundle.Log();
     panel.Click(kCommand1Id);
     ExpectFailureBoxThenExit(panel, bundle.Dir().substr(bundle.Dir().find(folder)).c_str(), [&] {
-      EXPECT_NE(MessageBoxText(panel.WaitForMessageBox()).find(L"\x975E\x82F1\x6587\x5B57\x7B26"), std::wstring::npos);
+      EXPECT_NE(MessageBoxText(panel.WaitForMessageBox()).find(why), std::wstring::npos);
       EXPECT_EQ(bundle.Log(), logBefore);  // not even the stop script ran
       EXPECT_FALSE(Exists(bundle.Ext(L"B_Start.bat")));
       EXPECT_FALSE(Exists(bundle.Path(L"\\PHP\\php.ini")));
     });
   }
+}
+
+// Run from inside a zip viewer, the panel finds no Ext beside it: it says the bundle must
+// be unzipped whole, and runs nothing.
+TEST(Panel, APanelWithoutExtSaysToUnzipTheWholeBundle) {
+  const std::wstring dir = MakeFreshDirectory(L"svcpanel alone ");
+  CopyFileW((OwnDirectory() + L"\\svcpanel.exe").c_str(), (dir + L"\\svcpanel.exe").c_str(), FALSE);
+  {
+    PanelProcess panel(dir + L"\\svcpanel.exe", dir);
+    ExpectFailureBoxThenExit(panel, dir.c_str(), [&] {
+      EXPECT_NE(MessageBoxText(panel.WaitForMessageBox()).find(L"Ext"), std::wstring::npos);
+    });
+  }
+  RemoveTree(dir);
+}
+
+// A run record of gigabytes (a disk error, a prank) is no record: the panel neither reads
+// it into memory nor fails on it.
+TEST(Panel, AHugeRunRecordIsIgnored) {
+  Bundle bundle;
+  const HANDLE record = CreateFileW(bundle.Ext(L"T_Run.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(record, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 5ll << 30;
+  ASSERT_TRUE(SetFilePointerEx(record, size, nullptr, FILE_BEGIN) && SetEndOfFile(record));
+  CloseHandle(record);
+  PanelProcess panel = OpenPanel(bundle);
+  WaitForStarted(panel);
+  EXPECT_TRUE(panel.Running());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "bundle.h"
+#include "folder_rules.h"
 #include "probe_text.h"
 #include "run_record.h"
 #include "service_names.h"
@@ -102,11 +104,30 @@ TEST(Paths, ProgramDirAndItsSlashedForm) {
   EXPECT_EQ(SlashedDir(L"E:\\My Web\\服务器"), L"E:/My Web/服务器");
 }
 
-TEST(Paths, OnlyAnAsciiFolderReachesTheConfigs) {
-  EXPECT_EQ(AsciiBytes(L"D:/My Web/(x86) & 50% !x! ^~"), "D:/My Web/(x86) & 50% !x! ^~");
-  EXPECT_EQ(AsciiBytes(L""), "");
-  for (const wchar_t *folder : {L"E:/服务器", L"D:/caf\u00e9", L"D:/\u00a0web", L"D:/web\uff08x86\uff09"})
-    EXPECT_EQ(AsciiBytes(folder), std::nullopt) << testing::PrintToString(std::wstring(folder));
+TEST(Paths, AtADrivesRootTheConfigsGetTheDriveAlone) {
+  EXPECT_EQ(SlashedDirForConfigs(L"E:/"), L"E:");
+  EXPECT_EQ(SlashedDirForConfigs(L"D:/Web/Server"), L"D:/Web/Server");
+  EXPECT_EQ(AsciiBytes(L"D:/My Web/(x86) & !x! ^~"), "D:/My Web/(x86) & !x! ^~");
+}
+
+TEST(FolderRules, StartRefusesWhatTheScriptsAndConfigsCannotTake) {
+  for (const wchar_t *folder : {L"D:\\My Web\\(x86) & !x! ^~", L"E:\\", L"C:\\web-1.2_[a]{b}'c,d=e+f#g@h"})
+    EXPECT_EQ(FolderCharacterRefusal(folder), std::nullopt) << testing::PrintToString(std::wstring(folder));
+  for (const wchar_t *folder : {L"E:\\服务器", L"D:\\caf\u00e9", L"D:\\\u00a0web", L"D:\\web\uff08x86\uff09"})
+    EXPECT_EQ(FolderCharacterRefusal(folder), std::wstring(kNonAsciiFolderText)) << testing::PrintToString(std::wstring(folder));
+  // The text names the character found.
+  EXPECT_EQ(FolderCharacterRefusal(L"D:\\50% off"),
+            std::wstring(kForbiddenCharacterTextHead) + L"%" + kForbiddenCharacterTextTail);
+  EXPECT_EQ(FolderCharacterRefusal(L"D:\\a;b"), std::wstring(kForbiddenCharacterTextHead) + L";" + kForbiddenCharacterTextTail);
+}
+
+TEST(FolderRules, NoScriptRunsFromANetworkFolderOrWithoutExt) {
+  EXPECT_EQ(FolderLocationRefusal(L"D:\\Velmora", false, true), std::nullopt);
+  EXPECT_EQ(FolderLocationRefusal(L"E:\\", false, true), std::nullopt);
+  EXPECT_EQ(FolderLocationRefusal(L"\\\\nas\\share\\web", false, true), std::wstring(kNetworkFolderText));
+  EXPECT_EQ(FolderLocationRefusal(L"N:\\web", true, true), std::wstring(kNetworkFolderText));
+  EXPECT_EQ(FolderLocationRefusal(L"C:\\Users\\me\\AppData\\Local\\Temp\\Rar$EXa1.2", false, false),
+            std::wstring(kNoExtFolderText));
 }
 
 TEST(TemplateRows, SixRowsInOrderWithTheirTokens) {
