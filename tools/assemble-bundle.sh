@@ -11,7 +11,7 @@ rm -rf "$dist"
 mkdir -p "$dist/bundle"
 
 # Ext as the win32 build assembles it: the helpers and the first stop and probe scripts in.
-cp -r "$root/build/win32/bundle/Ext" "$root/bundle/apache" "$root/bundle/MySQL" "$root/bundle/PHP" \
+cp -r "$root/build/win32/bundle/Ext" "$root/bundle/apache" "$root/bundle/MySQL" "$root/bundle/PHP" "$root/bundle/conf" \
   "$root/bundle/www" "$root/bundle/README.txt" "$dist/bundle/"
 cp "$bin32/svcpanel.exe" "$dist/bundle/"
 # The panel writes httpd.conf there, before or after Apache is unpacked; the start script

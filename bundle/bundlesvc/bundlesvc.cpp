@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console_line.h"
+#include "helper_edge.h"
 #include "service_paths.h"
 
 namespace {
@@ -33,32 +33,13 @@ struct ServiceHandleCloser {
 };
 using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
 
-std::wstring SystemText(DWORD code) {
-  wchar_t *buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-  std::wstring text = length ? std::wstring(buffer, length) : L"error " + std::to_wstring(code);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  return text;
-}
-
 // Thrown when the service manager will not answer; main says why.
 struct NoAnswer {
   std::wstring what;
   DWORD code;
 };
 
-std::wstring OwnBundle() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw NoAnswer{L"its own path", GetLastError()};
-    if (length < path.size()) return BundleOfHelper(path.substr(0, length));
-    path.resize(path.size() * 2);
-  }
-}
+std::wstring OwnBundle() { return BundleOfHelper(OwnPath()); }
 
 ServiceHandle OpenManager(DWORD access) {
   ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, access));

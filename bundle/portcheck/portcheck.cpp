@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console_line.h"
+#include "helper_edge.h"
 
 namespace {
 

@@ -306,7 +306,7 @@ TEST_F(BundleTest, StartRunsBothServicesUnderNewNamesAndStopRemovesThem) {
   const std::string number(first.begin(), first.end());
   // The data folder was initialised on the way; both services start on demand only, and
   // Apache's has PHP's folder first on its PATH.
-  EXPECT_TRUE(Exists(bundle_.Path(L"\\MySQL\\data\\mysql")));
+  EXPECT_TRUE(Exists(bundle_.Path(L"\\data\\mysql\\mysql")));
   EXPECT_NE(bundle_.Read(L"\\apache\\bin\\standin.log").find("J_Apache_" + number + " start type demand"),
             std::string::npos);
   // Windows' service manager gives a service the variables of its Environment value; Wine's
@@ -383,6 +383,7 @@ struct FailedStep {
   const char *name;
   std::function<void(const InstalledBundle &)> arrange;
   std::vector<const char *> logSays;
+  const wchar_t *usersFile = nullptr;  // written "mine" by arrange, and so it stays
 };
 
 class FailedStepTest : public BundleTest, public testing::WithParamInterface<FailedStep> {};
@@ -396,6 +397,9 @@ TEST_P(FailedStepTest, IsNamedWithTheToolsWordsAndInstallsNothing) {
   for (const char *words : GetParam().logSays) EXPECT_NE(log.find(words), std::string::npos) << words << "\n" << log;
   EXPECT_EQ(log.find("step install"), std::string::npos) << log;
   EXPECT_TRUE(BundleServices().empty());
+  if (GetParam().usersFile) {
+    EXPECT_EQ(bundle_.Read(GetParam().usersFile), "mine");
+  }
   // One window, the log: never a second one, nor Notepad's offer to create a missing file.
   EXPECT_TRUE(WaitUntil([] { return Shows(NotepadTitles(), L"B_Start.log"); }, 20));
   EXPECT_EQ(NotepadTitles().size(), 1u);
@@ -435,6 +439,21 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const InstalledBundle &bundle) { DeleteFileW(bundle.Path(L"\\PHP\\php8apache2_4.dll").c_str()); },
                    {"PHP\\php8apache2_4.dll (PHP 8) or PHP\\php7apache2_4.dll (PHP 7) not found",
                     "FAILED php-module", "[php-module] Fix:"}},
+        // A file where the data folder or a settings folder belongs: named, and left as it is.
+        FailedStep{"DataFolderIsAFile",
+                   [](const InstalledBundle &bundle) {
+                     CreateDirectoryW(bundle.Path(L"\\data").c_str(), nullptr);
+                     bundle.Write(L"\\data\\mysql", "mine");
+                   },
+                   {"data\\mysql is a file, not a folder", "FAILED data:", "[data] Fix:"},
+                   L"\\data\\mysql"},
+        FailedStep{"SettingsFolderIsAFile",
+                   [](const InstalledBundle &bundle) {
+                     CreateDirectoryW(bundle.Path(L"\\conf").c_str(), nullptr);
+                     bundle.Write(L"\\conf\\mysql", "mine");
+                   },
+                   {"FAILED folders: could not create conf\\mysql", "[folders] Fix:"},
+                   L"\\conf\\mysql"},
         // Without the help or the port check, the log says so; no prompt.
         FailedStep{"NoHelpNorPortcheck",
                    [](const InstalledBundle &bundle) {
@@ -628,7 +647,7 @@ TEST_P(BundleFolderTest, StartsAndStopsWithCleanPaths) {
   const std::string httpdConf = bundle.Read(L"\\apache\\conf\\httpd.conf");
   const std::string myIni = bundle.Read(L"\\MySQL\\my.ini");
   EXPECT_NE(httpdConf.find("ServerRoot \"" + slashed + "/apache\""), std::string::npos) << httpdConf;
-  EXPECT_NE(myIni.find("datadir=\"" + slashed + "/MySQL/data\""), std::string::npos) << myIni;
+  EXPECT_NE(myIni.find("datadir=\"" + slashed + "/data/mysql\""), std::string::npos) << myIni;
   for (const std::string &config : {httpdConf, myIni, bundle.Read(L"\\PHP\\php.ini")})
     EXPECT_EQ(config.find("//"), std::string::npos);
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart, bundle);
@@ -725,9 +744,18 @@ TEST_F(BundleTest, AKilledStartLeavesNoServiceAfterTheNextStop) {
   CloseHandle(script);
   ASSERT_TRUE(WaitUntil([&] { return panel.Shows(kIdleStart, kStopIdle); }, kServiceSeconds));
 
-  // The next Start may or may not draw the killed one's number, or meet its service.
+  // The next Start may or may not draw the killed one's number, or meet its service. The
+  // Stop after it comes once every install has ended, the killed Start's too.
   ClickAndWaitForTheProbe(panel, kCommand1Id, bundle_);
-  ASSERT_TRUE(WaitUntil([&] { return bundle_.Read(L"\\MySQL\\bin\\standin.log").find("J_Mysql_" + killed + " installed") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = bundle_.Read(L"\\MySQL\\bin\\standin.log");
+    const auto count = [&](const char *words) {
+      std::size_t n = 0;
+      for (std::size_t at = log.find(words); at != std::string::npos; at = log.find(words, at + 1)) ++n;
+      return n;
+    };
+    return count(" installing") == count(" installed,") + count(" could not be installed");
+  }));
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
   EXPECT_TRUE(BundleServices().empty()) << bundle_.Read(L"\\Ext\\B_Stop.log");
   ExpectNoServiceStartsAtBoot(bundle_.Read(L"\\apache\\bin\\standin.log"), bundle_.Read(L"\\MySQL\\bin\\standin.log"));
@@ -765,6 +793,125 @@ TEST_F(BundleTest, APanelOnANetworkDriveRunsNoScript) {
   EXPECT_NE(code, 0u);
   EXPECT_EQ(LastWrite(bundle.Path(L"\\Ext\\T_Port.txt")), answered);
   EXPECT_FALSE(Exists(bundle.Path(L"\\Ext\\T_Run.txt")));
+}
+
+// What a user made survives the bundle's life: an old bundle's data moves out of the
+// server's folder, and replacing that folder with a newer zip, which brings a data folder
+// of its own, neither deletes nor overwrites a database file.
+TEST_F(BundleTest, DatabasesSurviveTheServerFoldersReplacement) {
+  for (const wchar_t *folder : {L"\\MySQL\\data", L"\\MySQL\\data\\mysql", L"\\MySQL\\data\\shop"})
+    CreateDirectoryW(bundle_.Path(folder).c_str(), nullptr);
+  bundle_.Write(L"\\MySQL\\data\\shop\\orders.ibd", "the user's orders");
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  EXPECT_NE(bundle_.Read(L"\\Ext\\B_Start.log").find("ok data: MySQL\\data moved to data\\mysql"), std::string::npos);
+  EXPECT_FALSE(Exists(bundle_.Path(L"\\MySQL\\data")));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+
+  // A newer zip, unpacked after the old folder was deleted; it brings system tables of its own.
+  RemoveTree(bundle_.Path(L"\\MySQL"));
+  for (const wchar_t *folder : {L"\\MySQL", L"\\MySQL\\bin", L"\\MySQL\\data", L"\\MySQL\\data\\mysql"})
+    CreateDirectoryW(bundle_.Path(folder).c_str(), nullptr);
+  CopyFileW((OwnDirectory() + L"\\standin_server.exe").c_str(), bundle_.Path(L"\\MySQL\\bin\\mysqld.exe").c_str(), FALSE);
+  bundle_.Write(L"\\MySQL\\data\\ibdata1", "the zip's");
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  EXPECT_NE(log.find("MySQL\\data is left as it is"), std::string::npos) << log;
+  EXPECT_EQ(bundle_.Read(L"\\data\\mysql\\shop\\orders.ibd"), "the user's orders");
+  EXPECT_FALSE(Exists(bundle_.Path(L"\\data\\mysql\\ibdata1")));
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+}
+
+// Another server on the data: a copy is kept first, and the log says where and which
+// version wrote it; a server that refuses the data is named, with the way back.
+struct ServerChange {
+  const char *name;
+  const char *versionLine;
+  ButtonState start;
+  std::vector<const char *> logSays;
+};
+
+class ServerChangeTest : public BundleTest, public testing::WithParamInterface<ServerChange> {};
+
+TEST_P(ServerChangeTest, KeepsACopyAndSaysWhatHappened) {
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", GetParam().versionLine);
+  ClickAndWaitFor(panel, kCommand1Id, GetParam().start);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  for (const char *words : GetParam().logSays) EXPECT_NE(log.find(words), std::string::npos) << words << "\n" << log;
+  std::smatch copy;
+  ASSERT_TRUE(std::regex_search(log, copy, std::regex(R"(data\\(mysql-copy-MySQL-8\.0\.36-\d{8}-\d{6}))"))) << log;
+  const std::string copied = copy[1];
+  EXPECT_NE(bundle_.Read((L"\\data\\" + std::wstring(copied.begin(), copied.end()) + L"\\standin-server.txt").c_str())
+                .find("Ver 8.0.36"),
+            std::string::npos);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_TRUE(BundleServices().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, ServerChangeTest,
+    testing::Values(
+        ServerChange{"AnUpgradeRunsOnTheDataOnceACopyIsKept",
+                     "mysqld  Ver 8.4.0 for Win64 on x86_64 (MySQL Community Server - GPL)", kStarted,
+                     {"data: last run by MySQL 8.0.36, now MySQL 8.4.0", "ok copy: data\\mysql-copy-MySQL-8.0.36-",
+                      "done: both servers run"}},
+        ServerChange{"AnotherServerThatRefusesTheDataIsNamedWithTheWayBack",
+                     "mysqld  Ver 10.11.6-MariaDB for Win64 on AMD64 (mariadb.org binary distribution)", kIdleStart,
+                     {"FAILED data-version: MariaDB 10.11.6 did not start on data last run by MySQL 8.0.36: MySQL and "
+                      "MariaDB cannot read each other's data. The way back: put MySQL 8.0.36 back in the MySQL folder, "
+                      "and data\\mysql-copy-MySQL-8.0.36-",
+                      "[data-version] Fix:"}}),
+    [](const testing::TestParamInfo<ServerChange> &info) { return info.param.name; });
+
+// On a disk with no room for a copy, a server of another major line is not started on the
+// data: the Start says so, and not a byte of the data changes.
+TEST_F(BundleTest, NoRoomForACopyStopsBeforeMySQLStarts) {
+  const std::wstring drive = EnvironmentPath(L"SMALL_DRIVE");
+  if (!Exists(drive + L"\\")) GTEST_SKIP() << "no small filesystem could be mounted here, so a full disk cannot be made";
+  InstalledBundle bundle(drive);
+  PanelProcess panel = Open(bundle);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted, bundle);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart, bundle);
+  const std::string ran = bundle.Read(L"\\data\\mysql-server.txt");
+  bundle.Write(L"\\MySQL\\bin\\standin.version", "mysqld  Ver 8.4.0 for Win64 on x86_64 (MySQL Community Server - GPL)");
+  ClickAndWaitFor(panel, kCommand1Id, kIdleStart, bundle);
+  const std::string log = bundle.Read(L"\\Ext\\B_Start.log");
+  EXPECT_NE(log.find("no room for a copy of data\\mysql"), std::string::npos) << log;
+  EXPECT_NE(log.find("FAILED data-copy"), std::string::npos) << log;
+  EXPECT_NE(log.find("[data-copy] Fix:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("step install"), std::string::npos) << log;
+  EXPECT_NE(bundle.Read(L"\\data\\mysql\\standin-server.txt").find("Ver 8.0.36"), std::string::npos);
+  EXPECT_EQ(bundle.Read(L"\\data\\mysql-server.txt"), ran);
+  WIN32_FIND_DATAW found;
+  EXPECT_EQ(FindFirstFileW(bundle.Path(L"\\data\\mysql-copy-*").c_str(), &found), INVALID_HANDLE_VALUE);
+}
+
+// php.ini edited by hand: the next Start writes it anew, but the edit is kept beside it
+// first, and the start log says where it went and where such settings belong.
+TEST_F(BundleTest, AnEditedConfigIsKeptBeforeTheNextStartWritesItAgain) {
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::string edited = bundle_.Read(L"\\PHP\\php.ini") + "upload_max_filesize = 99M\r\n";
+  bundle_.Write(L"\\PHP\\php.ini", edited);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  std::smatch kept;
+  ASSERT_TRUE(std::regex_search(log, kept, std::regex(R"(kept PHP\\php\.ini, changed since the panel wrote it, as (PHP\\php\.ini\.edited-\d{8}-\d{6}); settings of your own belong in conf\\php\\\*\.ini)")))
+      << log;
+  const std::string copy = kept[1];
+  EXPECT_EQ(bundle_.Read((L"\\" + std::wstring(copy.begin(), copy.end())).c_str()), edited);
+  EXPECT_EQ(bundle_.Read(L"\\PHP\\php.ini").find("99M"), std::string::npos);
+  // Said once: the Stop after finds nothing changed.
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  EXPECT_EQ(bundle_.Read(L"\\Ext\\B_Stop.log").find("kept"), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 # php.ini, and a page in www that writes and reads a row through mysqli as root, read
 # over HTTP from this computer, and refused from another address where the test can
 # make one (a network namespace of its own); last, a real application no one here
-# wrote, Debian's WordPress, installed in Chinese and serving its pages.
+# wrote, Debian's WordPress, installed in Chinese and serving its pages. The user's own
+# settings, in conf\apache, conf\mysql and conf\php, win over the generated ones.
 # The servers run once, in setup_file, which keeps what they said in files; each test
 # reads them.
 
@@ -33,7 +34,14 @@ stop_apache() {
 setup_file() {
   BUNDLE=$(mktemp -d "/tmp/config test.XXXXXX")
   export BUNDLE NETNS=velmora-configs-$$ VETH=vlm$$
-  mkdir -p "$BUNDLE"/apache/{conf,logs,modules,cgi-bin} "$BUNDLE"/MySQL/{tmp,logs} "$BUNDLE"/PHP/{ext,tmp,logs} "$BUNDLE/www"
+  mkdir -p "$BUNDLE"/apache/{conf,logs,modules,cgi-bin} "$BUNDLE"/MySQL/{tmp,logs} "$BUNDLE"/PHP/{ext,tmp,logs} "$BUNDLE/www" \
+    "$BUNDLE"/conf/{apache,mysql,php} "$BUNDLE/data" "$BUNDLE/own"
+  # Settings of the user's own, as the examples in conf show them.
+  printf 'Header set X-Velmora-Own yes\nAlias /own "%s/own"\n<Directory "%s/own">\n    Require local\n</Directory>\n' \
+    "$BUNDLE" "$BUNDLE" >"$BUNDLE/conf/apache/mine.conf"
+  printf '[mysqld]\nmax_connections=42\n' >"$BUNDLE/conf/mysql/mine.cnf"
+  printf 'upload_max_filesize = 77M\n' >"$BUNDLE/conf/php/mine.ini"
+  echo "served from conf" >"$BUNDLE/own/hello.txt"
   instantiate I_apache.ini Apache_Path apache/conf/httpd.conf
   instantiate I_mysql.ini Mysql_Path MySQL/my.ini
   instantiate I_php.ini PHP_Path PHP/php.ini
@@ -71,10 +79,14 @@ setup_file() {
   # Served for real, on loopback: Listen, DocumentRoot, DirectoryIndex, the PHP handler
   # and PHPIniDir together. Linux adds a user to drop to and a pid file.
   chmod 755 "$BUNDLE"
-  printf '<?php echo "session.save_path=", ini_get("session.save_path"), "\n";\n' >"$BUNDLE/www/index.php"
+  printf '<?php echo "session.save_path=", ini_get("session.save_path"), "\\nupload_max_filesize=", ini_get("upload_max_filesize"), "\\n";\n' \
+    >"$BUNDLE/www/index.php"
   printf 'User www-data\nGroup www-data\nPidFile "%s"\nMutex "file:%s" default\n' \
     "$BUNDLE/apache/logs/httpd.pid" "$BUNDLE/apache/logs" >>"$BUNDLE/linux.conf"
+  # As the Apache service's environment on Windows names it.
+  export PHP_INI_SCAN_DIR=$BUNDLE/conf/php
   { serve http://127.0.0.1:666/; } | keep index_page
+  { curl -sI --max-time 5 http://127.0.0.1:666/; curl -s --max-time 5 http://127.0.0.1:666/own/hello.txt; } | keep own_apache
   { cat "/proc/$(cat "$BUNDLE/apache/logs/httpd.pid" 2>/dev/null)/maps" 2>/dev/null || true; } | keep maps
   stop_apache
 
@@ -98,11 +110,11 @@ setup_file() {
   ln -s /usr/share/mysql "$BUNDLE/MySQL/share/mysql"
   mariadb-install-db --no-defaults --basedir=/usr --datadir="$BATS_FILE_TMPDIR/data" --user=root \
     --auth-root-authentication-method=normal --skip-test-db >"$BUNDLE/init.log" 2>&1 || cat "$BUNDLE/init.log"
-  mv "$BATS_FILE_TMPDIR/data" "$BUNDLE/MySQL/data"
+  mv "$BATS_FILE_TMPDIR/data" "$BUNDLE/data/mysql"
   mariadbd --defaults-file="$BUNDLE/MySQL/my.ini" --user=root --socket="$BUNDLE/MySQL/tmp/mysql.sock" \
     --pid-file="$BUNDLE/MySQL/tmp/mariadb.pid" >/dev/null 2>&1 3>&- &
   for _ in $(seq 100); do mariadb-admin -h 127.0.0.1 -P 667 -u root ping >/dev/null 2>&1 && break; sleep 0.2; done
-  { mariadb -h 127.0.0.1 -P 667 -u root -N -e 'select @@port, @@datadir' 2>&1; } | keep select
+  { mariadb -h 127.0.0.1 -P 667 -u root -N -e 'select @@port, @@datadir, @@max_connections' 2>&1; } | keep select
 
   # Apache's PHP reads php.ini from PHPIniDir: the Linux variant of the bundle's one.
   cp "$BUNDLE/PHP/php-linux.ini" "$BUNDLE/PHP/php.ini"
@@ -178,14 +190,14 @@ teardown_file() {
 @test "my.ini: server and client on port 667, basedir and datadir in the bundle" {
   has "$(said defaults)" "--port=667"
   has "$(said defaults)" "--basedir=$BUNDLE/MySQL"
-  has "$(said defaults)" "--datadir=$BUNDLE/MySQL/data"
+  has "$(said defaults)" "--datadir=$BUNDLE/data/mysql"
   has "$(said client)" "--port=667"
 }
 
 @test "mariadbd accepts every option, and reads port 667 and the datadir" {
   [ "$(said server_ok)" = yes ] || { echo "$(said server)"; return 1; }
   grep -qE '^port +667$' <<<"$(said server)"
-  grep -qE "^datadir +$BUNDLE/MySQL/data/\$" <<<"$(said server)"
+  grep -qE "^datadir +$BUNDLE/data/mysql/\$" <<<"$(said server)"
 }
 
 @test "php.ini: no start-up warnings, the bundle's folders, port 667, Shanghai time" {
@@ -202,8 +214,8 @@ teardown_file() {
   for e in curl fileinfo gd intl mbstring exif mysqli pdo_mysql zip; do has "$(said report)" "loaded $e=1"; done
 }
 
-@test "MariaDB runs from my.ini: port 667, the bundle's data folder, its error log outside it" {
-  has "$(said select)" "667	$BUNDLE/MySQL/data/"
+@test "MariaDB runs from my.ini: port 667, the data folder outside the server's, its error log apart" {
+  has "$(said select)" "667	$BUNDLE/data/mysql/"
   [ -s "$BUNDLE/MySQL/logs/mysql_error.log" ]
 }
 
@@ -227,4 +239,12 @@ teardown_file() {
   has "$(said wp_home)" "$WP_TITLE"
   has "$(said wp_home)" "世界，您好！"
   has "$(said wp_post)" "欢迎使用WordPress"
+}
+
+@test "the user's own settings win: conf/apache (a header, an alias), conf/mysql, conf/php" {
+  has "$(said own_apache)" "X-Velmora-Own: yes"
+  has "$(said own_apache)" "served from conf"
+  has "$(said select)" "	42"
+  has "$(said defaults)" "--max_connections=42"
+  has "$(said index_page)" "upload_max_filesize=77M"
 }

@@ -16,7 +16,10 @@
 // leaves a stop request STOP_PENDING for as long as the line stands, as a hung server does;
 // "remove-on-stop 1" deletes its own service as it stops, so the service is gone when the
 // stop returns; "version-exit CODE" makes -v/--version end with that code, as a program
-// Windows cannot load does (0xC0000135 and friends). Never shipped.
+// Windows cannot load does (0xC0000135 and friends). A file "standin.version" beside it
+// holds the line --version prints (else MySQL 8.0.36's); mysqld marks a data folder it
+// initialises or runs on with that line, and refuses one another server marked (MariaDB
+// and MySQL each other's, an earlier version a later one's), as the real ones do. Never shipped.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -25,6 +28,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -120,6 +124,24 @@ DWORD Switch(const std::string &name) {
   return 0;
 }
 
+std::string VersionLine() {
+  std::ifstream file(Beside(L"standin.version").c_str());
+  std::string line;
+  if (std::getline(file, line) && !line.empty()) return line;
+  return "mysqld  Ver 8.0.36 for Win64 on x86_64 (MySQL Community Server - GPL)";
+}
+
+// The server a version line names and its major line, as the real servers judge data:
+// {MariaDB?, major, minor}.
+std::tuple<bool, int, int> ServerOf(const std::string &line) {
+  std::smatch match;
+  if (!std::regex_search(line, match, std::regex(R"(Ver (\d+)\.(\d+)\.\d+(-MariaDB)?)"))) return {false, 0, 0};
+  return {match[3].matched, std::stoi(match[1]), std::stoi(match[2])};
+}
+
+std::wstring DataMark(const std::wstring &dataDir) { return dataDir + L"\\standin-server.txt"; }
+void MarkData(const std::wstring &dataDir) { std::ofstream(DataMark(dataDir).c_str()) << VersionLine() << "\n"; }
+
 int Install(const Invocation &call) {
   Log(call.serviceName + L" installing");
   Sleep(Switch("slow-install") * 1000);
@@ -135,7 +157,8 @@ int Install(const Invocation &call) {
   CloseServiceHandle(manager);
   std::wprintf(L"%ls: service %ls %ls\n", IsApache() ? L"httpd" : L"mysqld", call.serviceName.c_str(),
                error ? L"could not be installed" : L"installed");
-  if (!error) Log(call.serviceName + L" installed, start type " + (call.startType == SERVICE_AUTO_START ? L"auto" : L"demand"));
+  Log(call.serviceName + (error ? std::wstring(L" could not be installed")
+                                 : L" installed, start type " + std::wstring(call.startType == SERVICE_AUTO_START ? L"auto" : L"demand")));
   return error ? 1 : 0;
 }
 
@@ -199,7 +222,7 @@ int CheckConfig(const Invocation &call) {
       "ServerRoot", "Listen", "ServerName", "ServerAdmin", "LoadModule", "LoadFile", "PHPIniDir",
       "SetHandler", "ThreadsPerChild", "MaxConnectionsPerChild", "AllowOverride", "Require", "DocumentRoot",
       "Options", "DirectoryIndex", "ErrorLog", "LogLevel", "LogFormat", "CustomLog", "TypesConfig",
-      "AddType", "ScriptAlias", "AddDefaultCharset", "ServerTokens", "ServerSignature"};
+      "AddType", "ScriptAlias", "AddDefaultCharset", "ServerTokens", "ServerSignature", "IncludeOptional"};
   std::ifstream file(call.configPath.c_str());
   if (!file) {
     std::fwprintf(stderr, L"httpd.exe: Could not open configuration file %ls: No such file or directory\n",
@@ -236,6 +259,7 @@ int Initialize(const Invocation &call) {
   if (log) std::fclose(log);
   CreateDirectoryW(dataDir.c_str(), nullptr);
   const bool made = CreateDirectoryW((dataDir + L"\\mysql").c_str(), nullptr) != FALSE;
+  if (made) MarkData(dataDir);
   std::wprintf(L"mysqld: %ls\n", made ? L"data folder initialised, root@localhost with no password" : L"could not initialise");
   Log(L"initialised " + dataDir);
   return made ? 0 : 1;
@@ -257,6 +281,15 @@ std::wstring RefusalToRun() {
   if (!Exists(dataDir + L"\\mysql")) return L"data folder not initialised: " + dataDir;
   const std::wstring tmpDir = MysqlPath(g_call.configPath, "tmpdir");
   if (!tmpDir.empty() && !Exists(tmpDir)) return L"tmpdir does not exist: " + tmpDir;
+  std::ifstream mark(DataMark(dataDir).c_str());
+  std::string wrote;
+  std::getline(mark, wrote);
+  mark.close();
+  const auto [wroteMariadb, wroteMajor, wroteMinor] = ServerOf(wrote);
+  const auto [mariadb, major, minor] = ServerOf(VersionLine());
+  if (!wrote.empty() && (wroteMariadb != mariadb || std::tie(wroteMajor, wroteMinor) > std::tie(major, minor)))
+    return L"data folder written by another server: " + std::wstring(wrote.begin(), wrote.end());
+  MarkData(dataDir);  // upgraded in place, as the real server does
   return {};
 }
 
@@ -350,7 +383,8 @@ int wmain(int argc, wchar_t **argv) {
       return Remove(g_call);
     case Invocation::Action::kVersion:
       if (const DWORD code = Switch("version-exit")) ExitProcess(code);
-      std::wprintf(IsApache() ? L"Server version: Apache/2.4 (stand-in)\n" : L"mysqld  Ver 8.0 (stand-in)\n");
+      if (IsApache()) std::wprintf(L"Server version: Apache/2.4 (stand-in)\n");
+      else std::printf("%s\n", VersionLine().c_str());
       return 0;
     case Invocation::Action::kCheckConfig:
       return CheckConfig(g_call);

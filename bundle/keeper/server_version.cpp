@@ -1,0 +1,45 @@
+#include "server_version.h"
+
+#include <cstdio>
+#include <tuple>
+
+namespace keeper {
+
+// The last " Ver " followed by a version: the program's path before it may hold the word too.
+std::optional<ServerVersion> ParseVersionLine(std::string_view line) {
+  for (std::size_t ver = line.rfind(" Ver "); ver != std::string_view::npos; ver = ver ? line.rfind(" Ver ", ver - 1) : std::string_view::npos) {
+    const std::string rest(line.substr(ver + 5));
+    ServerVersion version;
+    int used = 0;
+    if (std::sscanf(rest.c_str(), "%d.%d.%d%n", &version.major, &version.minor, &version.patch, &used) != 3) continue;
+    version.mariadb = rest.compare(static_cast<std::size_t>(used), 8, "-MariaDB") == 0;
+    return version;
+  }
+  return std::nullopt;
+}
+
+std::string Describe(const ServerVersion &version) {
+  return std::string(version.mariadb ? "MariaDB " : "MySQL ") + std::to_string(version.major) + "." +
+         std::to_string(version.minor) + "." + std::to_string(version.patch);
+}
+
+DataChange ChangeBetween(const ServerVersion &wrote, const ServerVersion &now) {
+  if (wrote == now) return DataChange::kNone;
+  if (wrote.mariadb != now.mariadb) return DataChange::kOtherServer;
+  const auto wroteLine = std::tie(wrote.major, wrote.minor), nowLine = std::tie(now.major, now.minor);
+  if (wroteLine == nowLine) return DataChange::kSameLine;
+  return wroteLine < nowLine ? DataChange::kUpgrade : DataChange::kDowngrade;
+}
+
+bool SafeWithoutCopy(DataChange change) { return change == DataChange::kNone || change == DataChange::kSameLine; }
+
+std::string WhyRefused(DataChange change) {
+  switch (change) {
+    case DataChange::kOtherServer: return "MySQL and MariaDB cannot read each other's data";
+    case DataChange::kDowngrade: return "a server cannot read data that a later version has written";
+    case DataChange::kUpgrade: return "the upgrade of the data to this version failed";
+    default: return "the data may be damaged";
+  }
+}
+
+}  // namespace keeper
