@@ -25,6 +25,15 @@ float DrawFromTimeOfDay() {
   return static_cast<float>(generator() >> 8) / 16777216.0f;
 }
 
+bool OnNetworkDrive(const std::wstring &dir) {
+  return dir.size() >= 2 && dir[1] == L':' && GetDriveTypeW((dir.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+}
+
+bool IsFolder(const std::wstring &path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 bool StartCommand(const BundleFolder &bundle) {
@@ -46,12 +55,9 @@ bool StartCommand(const BundleFolder &bundle) {
 }
 
 bool StartUpCommand(const BundleFolder &bundle) {
-  const std::wstring &dir = bundle.ProgramDir;
-  const bool onNetworkDrive = dir.size() >= 2 && dir[1] == L':' && GetDriveTypeW((dir.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
-  const DWORD ext = GetFileAttributesW((dir + L"\\Ext").c_str());
-  const bool hasExtFolder = ext != INVALID_FILE_ATTRIBUTES && (ext & FILE_ATTRIBUTE_DIRECTORY);
-  if (const auto refusal = FolderLocationRefusal(dir, onNetworkDrive, hasExtFolder))
-    throw PanelError(kCheckFolderOperation, dir, *refusal);
+  if (const auto refusal = FolderLocationRefusal(bundle.ProgramDir, OnNetworkDrive(bundle.ProgramDir),
+                                                 IsFolder(bundle.ProgramDir + L"\\Ext")))
+    throw PanelError(kCheckFolderOperation, bundle.ProgramDir, *refusal);
   return RefreshServiceState(bundle);
 }
 
