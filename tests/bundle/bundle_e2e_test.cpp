@@ -140,19 +140,8 @@ void RemoveBundleServices() {
   CloseServiceHandle(manager);
 }
 
-// A service of another folder under a bundle's name, which no bundle may take for its own.
-void CreateForeignService(const std::wstring &name) {
-  const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  const SC_HANDLE service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                           L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -k runservice", nullptr,
-                                           nullptr, nullptr, nullptr, nullptr);
-  if (service) CloseServiceHandle(service);
-  CloseServiceHandle(manager);
-}
-
 // A service the test makes itself, under any name, starting the command line given.
-void CreateServiceRunning(const std::wstring &name, const std::wstring &commandLine) {
+void CreateServiceStarting(const std::wstring &name, const std::wstring &commandLine) {
   const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   const SC_HANDLE service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
                                            SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
@@ -160,6 +149,11 @@ void CreateServiceRunning(const std::wstring &name, const std::wstring &commandL
   EXPECT_NE(service, nullptr) << GetLastError();
   if (service) CloseServiceHandle(service);
   CloseServiceHandle(manager);
+}
+
+// A service of another folder under a bundle's name, which no bundle may take for its own.
+void CreateForeignService(const std::wstring &name) {
+  CreateServiceStarting(name, L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -k runservice");
 }
 
 // Sends the service a stop, or a start, as the Services console does; true when it took it.
@@ -687,10 +681,10 @@ TEST_F(BundleTest, AnotherSpellingOfTheFolderShowsAndStopsTheSameServers) {
 TEST_F(BundleTest, StopRemovesTheBundlesServicesWhateverTheirNamesAndNoOneElses) {
   const std::wstring httpd = L"\"" + bundle_.Path(L"\\apache\\bin\\httpd.exe") + L"\" -k runservice";
   const std::wstring mysqld = L"\"" + bundle_.Path(L"\\MySQL\\bin\\mysqld.exe") + L"\"";
-  CreateServiceRunning(L"J_Apache_7 & mkdir pwned", httpd);
-  CreateServiceRunning(L"J_Mysql_%OS%|x", mysqld);
-  CreateServiceRunning(L"J_Apache_8", L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -f \"" + bundle_.Path(L"\\apache\\bin\\x.conf") + L"\"");
-  CreateServiceRunning(L"J_Mysql_9", L"\"" + bundle_.Path(L"\\MySQL\\bin\\..\\..\\..\\Other\\MySQL\\bin\\mysqld.exe") + L"\"");
+  CreateServiceStarting(L"J_Apache_7 & mkdir pwned", httpd);
+  CreateServiceStarting(L"J_Mysql_%OS%|x", mysqld);
+  CreateServiceStarting(L"J_Apache_8", L"\"C:\\Other Web\\apache\\bin\\httpd.exe\" -f \"" + bundle_.Path(L"\\apache\\bin\\x.conf") + L"\"");
+  CreateServiceStarting(L"J_Mysql_9", L"\"" + bundle_.Path(L"\\MySQL\\bin\\..\\..\\..\\Other\\MySQL\\bin\\mysqld.exe") + L"\"");
   PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
