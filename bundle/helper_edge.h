@@ -17,14 +17,18 @@ inline std::wstring OwnPath() {
   }
 }
 
+// Text in the system's code page, as the bundle's text files are.
+inline std::string EncodeAnsi(const std::wstring &text) {
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
 // Written to the handle itself, so the C runtime's text mode adds no second carriage return.
 inline void PrintLine(const std::wstring &line) {
-  const std::wstring text = line + L"\r\n";
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
+  const std::string bytes = EncodeAnsi(line + L"\r\n");
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -62,9 +62,15 @@ std::wstring CommandLineOf(SC_HANDLE service) {
   return expanded;
 }
 
-// The bundle's services, by name: J_Apache_* and J_Mysql_* whose program lies in its folders.
-std::vector<std::wstring> BundleServices(SC_HANDLE manager, const std::wstring &bundle) {
-  std::vector<std::wstring> names;
+// One of the bundle's services, and its state when the list was read.
+struct BundleService {
+  std::wstring name;
+  DWORD state;
+};
+
+// The bundle's services: J_Apache_* and J_Mysql_* whose program lies in its folders.
+std::vector<BundleService> BundleServices(SC_HANDLE manager, const std::wstring &bundle) {
+  std::vector<BundleService> found;
   DWORD resume = 0;
   for (;;) {
     DWORD needed = 0, count = 0;
@@ -80,9 +86,10 @@ std::vector<std::wstring> BundleServices(SC_HANDLE manager, const std::wstring &
       const std::wstring name = services[i].lpServiceName;
       if (KindOfService(name) == ServerKind::kNone) continue;
       ServiceHandle service(OpenServiceW(manager, name.c_str(), SERVICE_QUERY_CONFIG));
-      if (service && IsBundleService(name, CommandLineOf(service.get()), bundle)) names.push_back(name);
+      if (service && IsBundleService(name, CommandLineOf(service.get()), bundle))
+        found.push_back({name, services[i].ServiceStatusProcess.dwCurrentState});
     }
-    if (done) return names;
+    if (done) return found;
   }
 }
 
@@ -105,11 +112,8 @@ int Probe() {
   const std::wstring bundle = OwnBundle();
   const ServiceHandle manager = OpenManager(SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
   bool apache = false, mysql = false;
-  for (const auto &name : BundleServices(manager.get(), bundle)) {
-    ServiceHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
-    if (!service || StateOf(service.get()) != SERVICE_RUNNING) continue;
-    (KindOfService(name) == ServerKind::kApache ? apache : mysql) = true;
-  }
+  for (const auto &service : BundleServices(manager.get(), bundle))
+    if (service.state == SERVICE_RUNNING) (KindOfService(service.name) == ServerKind::kApache ? apache : mysql) = true;
   PrintLine(std::wstring(L"a") + (apache ? L"1" : L"0") + L"m" + (mysql ? L"1" : L"0"));
   return 0;
 }
@@ -191,8 +195,8 @@ int Stop() {
   const std::wstring bundle = OwnBundle();
   const ServiceHandle manager = OpenManager(SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
   bool allStopped = true;
-  for (const auto &name : BundleServices(manager.get(), bundle))
-    allStopped = StopAndRemove(manager.get(), name) && allStopped;
+  for (const auto &service : BundleServices(manager.get(), bundle))
+    allStopped = StopAndRemove(manager.get(), service.name) && allStopped;
   return allStopped ? 0 : 1;
 }
 

@@ -34,12 +34,6 @@ constexpr const wchar_t *kConfigs[] = {L"PHP\\php.ini", L"apache\\conf\\httpd.co
 constexpr const wchar_t *kSettingsFolders[] = {L"conf\\php\\*.ini", L"conf\\apache\\*.conf", L"conf\\mysql\\*.cnf"};
 
 std::wstring Widen(const std::string &text) { return std::wstring(text.begin(), text.end()); }
-std::string Narrow(const std::wstring &text) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
-  return bytes;
-}
 
 // The folder above the Ext folder this program lies in.
 std::wstring Bundle() {
@@ -267,7 +261,7 @@ std::vector<ConfigPrint> CurrentPrints(const std::wstring &bundle) {
   std::vector<ConfigPrint> prints;
   for (const wchar_t *config : kConfigs)
     if (const std::optional<std::string> bytes = ReadSmallFile(bundle + L"\\" + config))
-      prints.push_back({Narrow(config), Fingerprint(*bytes)});
+      prints.push_back({EncodeAnsi(config), Fingerprint(*bytes)});
   return prints;
 }
 
@@ -284,7 +278,7 @@ int ConfigsKeep() {
   const std::string when = Now();
   int failures = 0;
   for (std::size_t i = 0; i < std::size(kConfigs); ++i) {
-    const std::string path = Narrow(kConfigs[i]);
+    const std::string path = EncodeAnsi(kConfigs[i]);
     const auto now = std::find_if(current.begin(), current.end(), [&](const ConfigPrint &p) { return p.path == path; });
     if (now == current.end() || std::find(recorded.begin(), recorded.end(), *now) != recorded.end()) continue;
     const std::string kept = EditedName(path, when);
@@ -296,7 +290,7 @@ int ConfigsKeep() {
         : L"warning kept: could not keep " + Widen(path) + L" as " + Widen(kept) + L": " + SystemText(GetLastError());
     failures += line.rfind(L"warning", 0) == 0;
     PrintLine(line);
-    WriteSmallFile(bundle + L"\\Ext\\T_Kept.txt", Narrow(line) + "\r\n", true);
+    WriteSmallFile(bundle + L"\\Ext\\T_Kept.txt", EncodeAnsi(line) + "\r\n", true);
   }
   // Kept once: a second Stop before the next Start finds nothing new.
   if (!WriteSmallFile(bundle + L"\\Ext\\T_Configs.txt", FormatConfigPrints(current), false)) ++failures;
