@@ -64,10 +64,21 @@ inline constexpr wchar_t kForbiddenCharacterTextTail[] =
 inline constexpr wchar_t kNetworkFolderText[] =
     L"程序位于网络上的文件夹中：命令解释器不能在网络路径中运行脚本，Windows 服务也看不到"
     L"用户映射的网络驱动器。请把整个文件夹复制到本机的磁盘（例如 D:\\Velmora）后再运行。";
+inline constexpr wchar_t kSubstFolderText[] =
+    L"程序位于用 subst 命令映射的驱动器上：Windows 服务以系统身份运行，看不到用户映射的驱动器，"
+    L"服务无法启动。请从原来的路径（subst 映射到的文件夹）运行 svcpanel.exe。";
 inline constexpr wchar_t kNoExtFolderText[] =
     L"程序旁边没有 Ext 文件夹。请先把整个压缩包解压到一个文件夹（例如 D:\\Velmora），"
     L"再运行其中的 svcpanel.exe；不要在压缩软件中直接打开它。";
 inline constexpr wchar_t kReadProbeAnswerOperation[] = L"读取服务状态";
+// The bundle's program, which every script runs; its absence explains a missing answer.
+inline constexpr wchar_t kBundleProgram[] = L"\\Ext\\bundlectl.exe";
+inline constexpr wchar_t kProgramMissingText[] =
+    L"Ext\\bundlectl.exe 不见了，启动、停止和检测服务都要用它：解压时可能漏掉了它，或被杀毒软件隔离或删除了。"
+    L"请重新解压整个压缩包，并在杀毒软件中把本文件夹设为信任。";
+inline constexpr wchar_t kProgramBlockedText[] =
+    L"无法运行 Ext\\bundlectl.exe，启动、停止和检测服务都要用它：多半是杀毒软件拦截了它。"
+    L"请在杀毒软件中恢复它，并把本文件夹设为信任。系统的说明：";
 inline constexpr wchar_t kNoProbeAnswerText[] =
     L"检测脚本 Ext\\B_Port.bat 没有写出结果：磁盘可能已满，或文件夹不可写。"
     L"请腾出磁盘空间或检查文件夹的权限后再打开本程序。";

@@ -25,8 +25,12 @@ float DrawFromTimeOfDay() {
   return static_cast<float>(generator() >> 8) / 16777216.0f;
 }
 
-bool OnNetworkDrive(const std::wstring &dir) {
-  return dir.size() >= 2 && dir[1] == L':' && GetDriveTypeW((dir.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+DriveKind DriveOf(const std::wstring &dir) {
+  if (dir.size() < 2 || dir[1] != L':') return DriveKind::kLocal;
+  if (GetDriveTypeW((dir.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE) return DriveKind::kNetwork;
+  wchar_t target[1024] = {};
+  const bool known = QueryDosDeviceW(dir.substr(0, 2).c_str(), target, 1024) != 0;
+  return known && IsSubstTarget(target) ? DriveKind::kSubst : DriveKind::kLocal;
 }
 
 bool IsFolder(const std::wstring &path) {
@@ -55,7 +59,7 @@ bool StartCommand(const BundleFolder &bundle) {
 }
 
 bool StartUpCommand(const BundleFolder &bundle) {
-  if (const auto refusal = FolderLocationRefusal(bundle.ProgramDir, OnNetworkDrive(bundle.ProgramDir),
+  if (const auto refusal = FolderLocationRefusal(bundle.ProgramDir, DriveOf(bundle.ProgramDir),
                                                  IsFolder(bundle.ProgramDir + L"\\Ext")))
     throw PanelError(kCheckFolderOperation, bundle.ProgramDir, *refusal);
   return RefreshServiceState(bundle);

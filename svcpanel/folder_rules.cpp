@@ -14,9 +14,17 @@ std::optional<std::wstring> FolderCharacterRefusal(const std::wstring &programDi
   return kForbiddenCharacterTextHead + programDir.substr(bad, 1) + kForbiddenCharacterTextTail;
 }
 
-std::optional<std::wstring> FolderLocationRefusal(const std::wstring &programDir, bool onNetworkDrive,
-                                                  bool hasExtFolder) {
-  if (programDir.rfind(L"\\\\", 0) == 0 || onNetworkDrive) return std::wstring(kNetworkFolderText);
+bool IsSubstTarget(std::wstring_view target) {
+  if (target.substr(0, 4) != L"\\??\\") return false;
+  target.remove_prefix(4);
+  const bool drive = target.size() >= 2 && target[1] == L':' &&
+                     ((target[0] >= L'A' && target[0] <= L'Z') || (target[0] >= L'a' && target[0] <= L'z'));
+  return drive || target.substr(0, 4) == L"UNC\\";
+}
+
+std::optional<std::wstring> FolderLocationRefusal(const std::wstring &programDir, DriveKind drive, bool hasExtFolder) {
+  if (programDir.rfind(L"\\\\", 0) == 0 || drive == DriveKind::kNetwork) return std::wstring(kNetworkFolderText);
+  if (drive == DriveKind::kSubst) return std::wstring(kSubstFolderText);
   if (!hasExtFolder) return std::wstring(kNoExtFolderText);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace svcpanel {
 
@@ -12,10 +13,17 @@ namespace svcpanel {
 // of a variable, again inside an expanded path.
 std::optional<std::wstring> FolderCharacterRefusal(const std::wstring &programDir);
 
+// What the drive a folder lies on is, as services see it: they run as the system, which
+// sees neither a drive a user mapped nor a letter a user made with subst.
+enum class DriveKind { kLocal, kNetwork, kSubst };
+
+// Whether a drive letter's device target (QueryDosDevice) is a subst of a folder: "\??\C:\web",
+// or of a share, "\??\UNC\nas\web".
+bool IsSubstTarget(std::wstring_view target);
+
 // Why no script of the bundle can run from this folder, or nothing: cmd cannot work in a
-// UNC folder, services see no drive a user mapped, and a panel run from inside a zip
-// viewer has no Ext beside it.
-std::optional<std::wstring> FolderLocationRefusal(const std::wstring &programDir, bool onNetworkDrive,
-                                                  bool hasExtFolder);
+// UNC folder, services see no drive a user mapped or substituted, and a panel run from
+// inside a zip viewer has no Ext beside it.
+std::optional<std::wstring> FolderLocationRefusal(const std::wstring &programDir, DriveKind drive, bool hasExtFolder);
 
 }  // namespace svcpanel

@@ -3,7 +3,6 @@
 #include "bundle.h"
 
 namespace svcpanel {
-namespace {
 
 std::wstring SystemErrorText(DWORD code) {
   wchar_t *buffer = nullptr;
@@ -16,8 +15,6 @@ std::wstring SystemErrorText(DWORD code) {
     text.pop_back();
   return text;
 }
-
-}  // namespace
 
 std::wstring PanelError::Describe() const {
   const std::wstring error =

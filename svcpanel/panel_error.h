@@ -26,6 +26,9 @@ class PanelError : public std::exception {
   std::wstring reason_;
 };
 
+// The system's own words for an error code.
+std::wstring SystemErrorText(DWORD code);
+
 [[noreturn]] void ThrowLastError(const wchar_t *operation, const std::wstring &path);
 
 // Shows the failure in a message box and ends the program; the scripts keep running.

@@ -10,7 +10,7 @@ bin32=$root/build/win32/bin
 rm -rf "$dist"
 mkdir -p "$dist/bundle"
 
-# Ext as the win32 build assembles it: the helpers and the first stop and probe scripts in.
+# Ext as the win32 build assembles it: its program and the first stop and probe scripts in.
 cp -r "$root/build/win32/bundle/Ext" "$root/bundle/apache" "$root/bundle/MySQL" "$root/bundle/PHP" "$root/bundle/conf" \
   "$root/bundle/www" "$root/bundle/README.txt" "$dist/bundle/"
 cp "$bin32/svcpanel.exe" "$dist/bundle/"

@@ -43,7 +43,7 @@ cp -r dist/bundle "$demo/Velmora Demo"
 bundle="$demo/Velmora Demo"
 mkdir -p "$bundle/apache/bin" "$bundle/MySQL/bin"
 cp "$bin/svcpanel.exe" "$bundle/"
-cp "$bin/portcheck.exe" "$bin/bundlesvc.exe" "$bin/keeper.exe" "$bundle/Ext/"
+cp "$bin/bundlectl.exe" "$bundle/Ext/"
 cp "$bin/standin_server.exe" "$bundle/apache/bin/httpd.exe"
 cp "$bin/standin_server.exe" "$bundle/MySQL/bin/mysqld.exe"
 # Found, not loaded: the stand-in httpd checks its config without loading modules.

@@ -448,14 +448,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"FAILED folders: could not create conf\\mysql", "[folders] Fix:"},
                    L"\\conf\\mysql"},
-        // Without the help or the port check, the log says so; no prompt.
-        FailedStep{"NoHelpNorPortcheck",
+        // Without the help, the log says so; no prompt.
+        FailedStep{"NoHelp",
                    [](const InstalledBundle &bundle) {
-                     for (const wchar_t *file : {L"\\Ext\\B_Help.txt", L"\\Ext\\portcheck.exe", L"\\PHP\\php8apache2_4.dll"})
+                     for (const wchar_t *file : {L"\\Ext\\B_Help.txt", L"\\PHP\\php8apache2_4.dll"})
                        DeleteFileW(bundle.Path(file).c_str());
                    },
-                   {"warning ports: Ext\\portcheck.exe is missing", "FAILED php-module",
-                    "warning help: Ext\\B_Help.txt is missing"}}),
+                   {"FAILED php-module", "warning help: Ext\\B_Help.txt is missing"}}),
     [](const testing::TestParamInfo<FailedStep> &info) { return info.param.name; });
 
 TEST_F(BundleTest, MysqlStillStartingIsWaitedFor) {
@@ -766,6 +765,23 @@ TEST_F(BundleTest, AProbeThatCannotWriteItsAnswerIsAFailureTheUserSees) {
   const std::wstring text = MessageBoxText(box);
   EXPECT_NE(text.find(L"T_Port.txt"), std::wstring::npos);
   EXPECT_NE(text.find(L"没有写出结果"), std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  DWORD code = 0;
+  ASSERT_TRUE(panel.WaitForExit(&code));
+  EXPECT_NE(code, 0u);
+}
+
+// The bundle's program missing (an unzip that left it out, an antivirus's quarantine): the
+// panel names it and the likely cause, not a full disk.
+TEST_F(BundleTest, AMissingProgramIsNamedByThePanel) {
+  ASSERT_TRUE(DeleteFileW(bundle_.Path(L"\\Ext\\bundlectl.exe").c_str()));
+  PanelProcess panel = Open(bundle_);
+  const HWND box = panel.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = MessageBoxText(box);
+  EXPECT_NE(text.find(L"Ext\\bundlectl.exe 不见了"), std::wstring::npos);
+  EXPECT_NE(text.find(L"杀毒软件"), std::wstring::npos);
+  EXPECT_EQ(text.find(L"磁盘"), std::wstring::npos);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   DWORD code = 0;
   ASSERT_TRUE(panel.WaitForExit(&code));

@@ -5,7 +5,7 @@
 #include "kept_files.h"
 #include "server_version.h"
 
-using namespace keeper;
+using namespace bundlectl;
 
 namespace {
 

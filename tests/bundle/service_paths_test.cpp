@@ -4,7 +4,7 @@
 
 #include "service_paths.h"
 
-using namespace bundlesvc;
+using namespace bundlectl;
 
 namespace {
 
@@ -35,9 +35,9 @@ TEST(ServicePaths, ResolvesAsTheSystemDoes) {
 }
 
 TEST(ServicePaths, TheBundleIsTheFolderAboveExtWithoutAFinalSeparator) {
-  EXPECT_EQ(BundleOfHelper(L"C:\\web\\Ext\\bundlesvc.exe"), L"C:\\web");
-  EXPECT_EQ(BundleOfHelper(L"E:\\Ext\\bundlesvc.exe"), L"E:");
-  EXPECT_EQ(BundleOfHelper(L"\\\\nas\\share\\web\\Ext\\bundlesvc.exe"), L"\\\\nas\\share\\web");
+  EXPECT_EQ(BundleOfHelper(L"C:\\web\\Ext\\bundlectl.exe"), L"C:\\web");
+  EXPECT_EQ(BundleOfHelper(L"E:\\Ext\\bundlectl.exe"), L"E:");
+  EXPECT_EQ(BundleOfHelper(L"\\\\nas\\share\\web\\Ext\\bundlectl.exe"), L"\\\\nas\\share\\web");
 }
 
 TEST(ServicePaths, OnlyTheProgramsOwnFolderMakesAServiceTheBundles) {

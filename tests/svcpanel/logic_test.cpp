@@ -121,13 +121,23 @@ TEST(FolderRules, StartRefusesWhatTheScriptsAndConfigsCannotTake) {
   EXPECT_EQ(FolderCharacterRefusal(L"D:\\a;b"), std::wstring(kForbiddenCharacterTextHead) + L";" + kForbiddenCharacterTextTail);
 }
 
-TEST(FolderRules, NoScriptRunsFromANetworkFolderOrWithoutExt) {
-  EXPECT_EQ(FolderLocationRefusal(L"D:\\Velmora", false, true), std::nullopt);
-  EXPECT_EQ(FolderLocationRefusal(L"E:\\", false, true), std::nullopt);
-  EXPECT_EQ(FolderLocationRefusal(L"\\\\nas\\share\\web", false, true), std::wstring(kNetworkFolderText));
-  EXPECT_EQ(FolderLocationRefusal(L"N:\\web", true, true), std::wstring(kNetworkFolderText));
-  EXPECT_EQ(FolderLocationRefusal(L"C:\\Users\\me\\AppData\\Local\\Temp\\Rar$EXa1.2", false, false),
+TEST(FolderRules, NoScriptRunsFromANetworkOrSubstFolderOrWithoutExt) {
+  EXPECT_EQ(FolderLocationRefusal(L"D:\\Velmora", DriveKind::kLocal, true), std::nullopt);
+  EXPECT_EQ(FolderLocationRefusal(L"E:\\", DriveKind::kLocal, true), std::nullopt);
+  EXPECT_EQ(FolderLocationRefusal(L"\\\\nas\\share\\web", DriveKind::kLocal, true), std::wstring(kNetworkFolderText));
+  EXPECT_EQ(FolderLocationRefusal(L"N:\\web", DriveKind::kNetwork, true), std::wstring(kNetworkFolderText));
+  EXPECT_EQ(FolderLocationRefusal(L"S:\\web", DriveKind::kSubst, true), std::wstring(kSubstFolderText));
+  EXPECT_EQ(FolderLocationRefusal(L"C:\\Users\\me\\AppData\\Local\\Temp\\Rar$EXa1.2", DriveKind::kLocal, false),
             std::wstring(kNoExtFolderText));
+}
+
+TEST(FolderRules, ASubstDriveIsToldByItsDeviceTarget) {
+  for (const wchar_t *target : {L"\\??\\C:\\web", L"\\??\\d:\\", L"\\??\\UNC\\nas\\share\\web"})
+    EXPECT_TRUE(IsSubstTarget(target)) << testing::PrintToString(std::wstring(target));
+  // Disks, a network redirector, and whatever else a letter may name.
+  for (const wchar_t *target : {L"\\Device\\HarddiskVolume3", L"\\Device\\LanmanRedirector\\;N:0\\nas\\web",
+                                L"\\Device\\CdRom0", L"\\??\\Volume{0b1c}", L"", L"\\??\\"})
+    EXPECT_FALSE(IsSubstTarget(target)) << testing::PrintToString(std::wstring(target));
 }
 
 TEST(TemplateRows, SixRowsInOrderWithTheirTokens) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <tuple>
 
-namespace keeper {
+namespace bundlectl {
 
 // The last " Ver " followed by a version: the program's path before it may hold the word too.
 std::optional<ServerVersion> ParseVersionLine(std::string_view line) {
@@ -16,6 +16,20 @@ std::optional<ServerVersion> ParseVersionLine(std::string_view line) {
     return version;
   }
   return std::nullopt;
+}
+
+std::string_view VersionLineIn(std::string_view output) {
+  while (!output.empty()) {
+    const std::size_t end = output.find_first_of("\r\n");
+    const std::string_view line = output.substr(0, end);
+    if (ParseVersionLine(line)) return line;
+    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+  }
+  return {};
+}
+
+std::optional<ServerVersion> ParseVersionOutput(std::string_view output) {
+  return ParseVersionLine(VersionLineIn(output));
 }
 
 std::string Describe(const ServerVersion &version) {
@@ -42,4 +56,4 @@ std::string WhyRefused(DataChange change) {
   }
 }
 
-}  // namespace keeper
+}  // namespace bundlectl

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace keeper {
+namespace bundlectl {
 
 struct ServerVersion {
   bool mariadb = false;
@@ -19,6 +19,10 @@ struct ServerVersion {
 // "mysqld  Ver 8.0.36 for Win64 ..." or "mysqld  Ver 10.11.6-MariaDB for Win64 ...", with or
 // without the program's path before it; nothing for a line that names no version.
 std::optional<ServerVersion> ParseVersionLine(std::string_view line);
+// The first line of a program's output that names a version (warnings may come before
+// it), or nothing; and the version it names.
+std::string_view VersionLineIn(std::string_view output);
+std::optional<ServerVersion> ParseVersionOutput(std::string_view output);
 
 // "MySQL 8.0.36", "MariaDB 10.11.6".
 std::string Describe(const ServerVersion &version);
@@ -39,4 +43,4 @@ bool SafeWithoutCopy(DataChange change);
 // why a server that would not start on the data did not.
 std::string WhyRefused(DataChange change);
 
-}  // namespace keeper
+}  // namespace bundlectl

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace bundlesvc {
+namespace bundlectl {
 
 enum class ServerKind { kNone, kApache, kMysql };
 
@@ -31,4 +31,4 @@ std::wstring BundleOfHelper(std::wstring_view helperPath);
 // Whether the service, by its name and command line, is one of this bundle's servers.
 bool IsBundleService(std::wstring_view name, std::wstring_view commandLine, std::wstring_view bundle);
 
-}  // namespace bundlesvc
+}  // namespace bundlectl

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace bundlesvc {
+namespace bundlectl {
 namespace {
 
 wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
@@ -94,4 +94,4 @@ bool IsBundleService(std::wstring_view name, std::wstring_view commandLine, std:
   return !program.empty() && !folder.empty() && SamePath(ParentOf(program), folder);
 }
 
-}  // namespace bundlesvc
+}  // namespace bundlectl

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace keeper {
+namespace bundlectl {
 
 std::string Timestamp(int year, int month, int day, int hour, int minute, int second) {
   char text[32];
@@ -54,4 +54,4 @@ std::vector<ConfigPrint> ParseConfigPrints(std::string_view text) {
   return prints;
 }
 
-}  // namespace keeper
+}  // namespace bundlectl

@@ -9,7 +9,7 @@
 
 #include "server_version.h"
 
-namespace keeper {
+namespace bundlectl {
 
 // "20261213-045100": sorts as time does, and is a file name everywhere.
 std::string Timestamp(int year, int month, int day, int hour, int minute, int second);
@@ -33,4 +33,4 @@ std::string FormatConfigPrints(const std::vector<ConfigPrint> &prints);
 // The lines that read as records; others are passed over.
 std::vector<ConfigPrint> ParseConfigPrints(std::string_view text);
 
-}  // namespace keeper
+}  // namespace bundlectl

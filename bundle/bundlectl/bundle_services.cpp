@@ -1,0 +1,80 @@
+#include "bundle_services.h"
+
+#include "service_paths.h"
+
+namespace bundlectl {
+
+std::vector<ServiceInfo> BundleServices(Platform &platform, const std::wstring &bundle) {
+  std::vector<ServiceInfo> ours;
+  for (ServiceInfo &service : platform.Services())
+    if (IsBundleService(service.name, service.commandLine, bundle)) ours.push_back(std::move(service));
+  return ours;
+}
+
+void KeepOffBoot(Platform &platform, const std::vector<ServiceInfo> &services, RunLog *log) {
+  for (const ServiceInfo &service : services) {
+    if (!service.startsAtBoot) continue;
+    const bool switched = platform.SetStartOnDemand(service.name);
+    if (!log) continue;
+    log->Line(switched ? L"ok " + service.name + L": was set to start at boot; now starts on demand only"
+                       : L"warning " + service.name + L": is set to start at boot, and could not be switched: " +
+                             platform.ErrorText());
+  }
+}
+
+std::wstring StateName(std::uint32_t state) {
+  switch (state) {
+    case kStopped: return L"STOPPED";
+    case kStartPending: return L"START_PENDING";
+    case kStopPending: return L"STOP_PENDING";
+    case kRunning: return L"RUNNING";
+    default: return L"state " + std::to_wstring(state);
+  }
+}
+
+namespace {
+
+void Remove(Platform &platform, RunLog &log, const std::wstring &name) {
+  if (platform.RemoveService(name))
+    log.Line(L"ok " + name + L": stopped and removed");
+  else
+    log.Line(L"warning " + name + L": stopped, but could not be removed: " + platform.ErrorText());
+}
+
+}  // namespace
+
+bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name) {
+  std::uint32_t startWaited = 0, stopWaited = 0;
+  for (;;) {
+    const ServiceLookup found = platform.Service(name);
+    if (found.outcome == Lookup::kMissing) {
+      log.Line(L"ok " + name + L": stopped; it no longer exists");
+      return true;
+    }
+    if (found.outcome == Lookup::kUnreadable) {
+      log.Fail("stop", name + L" could not be opened: " + platform.ErrorText());
+      return false;
+    }
+    const std::uint32_t state = found.service.state;
+    if (state == kStopped) {
+      Remove(platform, log, name);
+      return true;
+    }
+    // A service still starting takes no stop request: it is stopped once it has started.
+    if (state == kStartPending) {
+      if (startWaited == 0) log.Line(L"wait " + name + L": still starting; it is stopped once it has started");
+      if (startWaited >= kStartWaitMilliseconds) break;
+      startWaited += kPollMilliseconds;
+    } else {
+      if (stopWaited >= kStopWaitMilliseconds) break;
+      if (state != kStopPending) platform.RequestStop(name);
+      stopWaited += kPollMilliseconds;
+    }
+    platform.Sleep(kPollMilliseconds);
+  }
+  log.Fail("stop", name + L" did not stop within a minute (" + StateName(platform.Service(name).service.state) +
+                       L"); it is left installed, and the next Stop tries it again");
+  return false;
+}
+
+}  // namespace bundlectl

@@ -1,0 +1,90 @@
+#include "start_rules.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bundlectl {
+namespace {
+
+// Calls `use` with each line, its terminator dropped.
+template <typename Use>
+void ForEachLine(std::string_view text, Use use) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    use(line);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// A whole port number 1-65535, or 0.
+std::uint16_t PortNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return 0;
+  unsigned long value = 0;
+  for (const char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return value <= 65535 ? static_cast<std::uint16_t>(value) : 0;
+}
+
+}  // namespace
+
+std::string ExitWords(std::uint32_t code) {
+  switch (code) {
+    case 0xC0000135u: return "exited 0xC0000135: a DLL it needs is missing, usually the Visual C++ runtime";
+    case 0xC0000139u:
+      return "exited 0xC0000139: an entry point is missing: a Visual C++ runtime, or a Windows, older than the program needs";
+    case 0xC000007Bu: return "exited 0xC000007B: x86 and x64 files are mixed";
+    default: break;
+  }
+  char text[48];
+  if (code >= 0x80000000u) std::snprintf(text, sizeof text, "exited with code 0x%08X", static_cast<unsigned>(code));
+  else std::snprintf(text, sizeof text, "exited with code %u", static_cast<unsigned>(code));
+  return text;
+}
+
+ServerPorts PortsOf(std::string_view httpdConf, std::string_view myIni) {
+  ServerPorts ports;
+  ForEachLine(httpdConf, [&](std::string_view line) {
+    line = Trimmed(line);
+    if (line.substr(0, 7) != "Listen " && line.substr(0, 7) != "Listen\t") return;
+    std::string_view value = Trimmed(line.substr(7));
+    value = value.substr(0, value.find_first_of(" \t"));
+    if (const std::uint16_t port = PortNumber(value.substr(value.rfind(':') + 1))) ports.apache = port;
+  });
+  ForEachLine(myIni, [&](std::string_view line) {
+    line = Trimmed(line);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
+    if (const std::uint16_t port = PortNumber(Trimmed(line.substr(equals + 1)))) ports.mysql = port;
+  });
+  return ports;
+}
+
+std::string HelpLines(std::string_view help, std::string_view step) {
+  std::string lines;
+  ForEachLine(help, [&](std::string_view line) {
+    // A line may serve several steps: "[apache-missing][mysql-missing] ...".
+    for (std::string_view tags = line; !tags.empty() && tags.front() == '[';) {
+      const std::size_t close = tags.find(']');
+      if (close == std::string_view::npos) break;
+      if (tags.substr(1, close - 1) == step) {
+        lines += std::string(line) + "\r\n";
+        break;
+      }
+      tags.remove_prefix(close + 1);
+    }
+  });
+  return lines;
+}
+
+}  // namespace bundlectl
