@@ -9,6 +9,9 @@ inline constexpr wchar_t kPortScript[] = L"\\Ext\\B_Port.bat";
 inline constexpr wchar_t kStopScript[] = L"\\Ext\\B_Stop.bat";
 inline constexpr wchar_t kStartScript[] = L"\\Ext\\B_Start.bat";
 inline constexpr wchar_t kProbeResult[] = L"\\Ext\\T_Port.txt";
+// What the last Start wrote into the configs, or an edit the Stop kept since: a print each.
+inline constexpr wchar_t kConfigRecord[] = L"\\Ext\\T_Configs.txt";
+inline constexpr unsigned long long kConfigRecordLimit = 64 * 1024;
 // Beside the scripts: which of them runs now, whichever panel started it.
 inline constexpr wchar_t kRunRecordName[] = L"T_Run.txt";
 
@@ -70,6 +73,11 @@ inline constexpr wchar_t kSubstFolderText[] =
 inline constexpr wchar_t kNoExtFolderText[] =
     L"程序旁边没有 Ext 文件夹。请先把整个压缩包解压到一个文件夹（例如 D:\\Velmora），"
     L"再运行其中的 svcpanel.exe；不要在压缩软件中直接打开它。";
+inline constexpr wchar_t kKeepEditedConfigOperation[] = L"保留修改过的配置文件";
+inline constexpr wchar_t kEditedConfigNotKeptText[] =
+    L"这个配置文件在上次启动后被修改过，而停止服务时没能另存一份（磁盘可能已满，见 Ext\\B_Stop.log）。"
+    L"为了不丢失你的修改，本次启动没有改写任何文件。请腾出磁盘空间后再启动；"
+    L"你自己的设置请放在 conf 文件夹中，启动不会改写那里的文件。";
 inline constexpr wchar_t kReadProbeAnswerOperation[] = L"读取服务状态";
 // The bundle's program, which every script runs; its absence explains a missing answer.
 inline constexpr wchar_t kBundleProgram[] = L"\\Ext\\bundlectl.exe";

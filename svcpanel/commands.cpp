@@ -4,6 +4,8 @@
 
 #include "bundle.h"
 #include "bundle_folder.h"
+#include "config_prints.h"
+#include "file_text.h"
 #include "folder_rules.h"
 #include "panel_error.h"
 #include "script_runner.h"
@@ -33,6 +35,37 @@ DriveKind DriveOf(const std::wstring &dir) {
   return known && IsSubstTarget(target) ? DriveKind::kSubst : DriveKind::kLocal;
 }
 
+bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+constexpr const wchar_t *kConfigTargets[] = {kPhpConfig, kApacheConfig, kMysqlConfig};
+
+// "PHP\php.ini", as the record names a config.
+std::string RecordedName(const wchar_t *config) { return AsciiBytes(config + 1); }
+
+// A config edited since the panel wrote it, which the Stop could not keep aside (a full
+// disk), is never written over: the Start ends before any file is touched. Without a record
+// (a bundle from before records) the Stop has kept every config it found.
+void RefuseUnkeptEdits(const std::wstring &programDir) {
+  const std::wstring recordPath = programDir + kConfigRecord;
+  if (!Exists(recordPath)) return;
+  const std::optional<std::string> record = ReadFileOfAtMost(recordPath, kConfigRecordLimit);
+  if (!record) return;
+  const std::vector<bundlectl::ConfigPrint> prints = bundlectl::ParseConfigPrints(*record);
+  for (const wchar_t *config : kConfigTargets) {
+    const std::wstring path = programDir + config;
+    if (Exists(path) && !bundlectl::IsRecorded(prints, RecordedName(config), ReadWholeFile(path)))
+      throw PanelError(kKeepEditedConfigOperation, path, kEditedConfigNotKeptText);
+  }
+}
+
+// What the panel has just written into the configs, for the Stop to tell an edit made since.
+void RecordConfigs(const std::wstring &programDir) {
+  std::vector<bundlectl::ConfigPrint> prints;
+  for (const wchar_t *config : kConfigTargets)
+    prints.push_back({RecordedName(config), bundlectl::Fingerprint(ReadWholeFile(programDir + config))});
+  WriteWholeFile(programDir + kConfigRecord, bundlectl::FormatConfigPrints(prints));
+}
+
 bool IsFolder(const std::wstring &path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -46,6 +79,7 @@ bool StartCommand(const BundleFolder &bundle) {
   if (const auto refusal = FolderCharacterRefusal(bundle.ProgramDir))
     throw PanelError(kCheckFolderOperation, bundle.ProgramDir, *refusal);
   RunAndWait(bundle.ProgramDir + kStopScript, bundle.ScriptWindowStyle);
+  RefuseUnkeptEdits(bundle.ProgramDir);
 
   const int ServiceSuffix = ServiceSuffixFromDraw(DrawFromTimeOfDay());
   const ServiceNames names = ServiceNamesFor(ServiceSuffix);
@@ -53,6 +87,7 @@ bool StartCommand(const BundleFolder &bundle) {
                                              AsciiBytes(SlashedDirForConfigs(SlashedProgramDir))))
     InstantiateTemplate(SlashedProgramDir + row.templatePath, SlashedProgramDir + row.targetPath,
                         row.replacements);
+  RecordConfigs(bundle.ProgramDir);
 
   RunAndWait(bundle.ProgramDir + kStartScript, bundle.ScriptWindowStyle);
   return RefreshServiceState(bundle);

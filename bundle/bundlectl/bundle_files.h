@@ -43,6 +43,8 @@ struct Config {
 inline constexpr Config kConfigs[] = {
     {kPhpIni, L"conf\\php\\*.ini"}, {kHttpdConf, L"conf\\apache\\*.conf"}, {kMyIni, L"conf\\mysql\\*.cnf"}};
 inline constexpr wchar_t kOwnPhpSettings[] = L"conf\\php";
+inline constexpr wchar_t kOwnMysqlSettings[] = L"conf\\mysql";
+inline constexpr wchar_t kOwnApacheSettings[] = L"conf\\apache";
 
 // Folders the configs name that the servers' zips do not bring; a user's settings among them.
 inline constexpr const wchar_t *kConfigFolders[] = {L"apache\\logs", L"MySQL\\tmp", L"MySQL\\logs", L"PHP\\tmp",
@@ -53,7 +55,14 @@ inline constexpr wchar_t kDataRoot[] = L"data";
 inline constexpr wchar_t kData[] = L"data\\mysql";
 inline constexpr wchar_t kSystemSchema[] = L"data\\mysql\\mysql";
 inline constexpr wchar_t kOldData[] = L"MySQL\\data";
-inline constexpr wchar_t kDataServer[] = L"data\\mysql-server.txt";
+// Which server last ran on the data, inside it, so every copy carries its own.
+inline constexpr wchar_t kDataRecord[] = L"data\\mysql\\velmora-server.txt";
+inline constexpr wchar_t kDataRecordName[] = L"velmora-server.txt";
+// An earlier bundle's record, beside the data.
+inline constexpr wchar_t kOldDataRecord[] = L"data\\mysql-server.txt";
+inline constexpr wchar_t kDataCopies[] = L"data\\mysql-copy-*";
+inline constexpr wchar_t kMariadbUpgrade[] = L"MySQL\\bin\\mariadb-upgrade.exe";
+inline constexpr wchar_t kMysqlUpgrade[] = L"MySQL\\bin\\mysql_upgrade.exe";
 
 // Records the program reads are small; anything longer is not one.
 inline constexpr std::size_t kRecordLimit = 64 * 1024;

@@ -1,5 +1,8 @@
 #include "bundle_services.h"
 
+#include <algorithm>
+
+#include "bundle_files.h"
 #include "service_paths.h"
 
 namespace bundlectl {
@@ -32,6 +35,21 @@ std::wstring StateName(std::uint32_t state) {
   }
 }
 
+ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle) {
+  std::vector<std::string> mysqlOptions{platform.ReadFile(Under(bundle, kMyIni), kConfigLimit).value_or("")};
+  std::vector<std::wstring> own = platform.Matching(Under(bundle, kOwnMysqlSettings) + L"\\*.cnf");
+  std::sort(own.begin(), own.end());
+  for (const std::wstring &name : own)
+    mysqlOptions.push_back(platform.ReadFile(Under(bundle, kOwnMysqlSettings) + L"\\" + name, kConfigLimit).value_or(""));
+  std::vector<std::string> apacheFiles;
+  std::vector<std::wstring> defines = platform.Matching(Under(bundle, kOwnApacheSettings) + L"\\*.define");
+  std::sort(defines.begin(), defines.end());
+  for (const std::wstring &name : defines)
+    apacheFiles.push_back(platform.ReadFile(Under(bundle, kOwnApacheSettings) + L"\\" + name, kConfigLimit).value_or(""));
+  apacheFiles.push_back(platform.ReadFile(Under(bundle, kHttpdConf), kConfigLimit).value_or(""));
+  return PortsOf(apacheFiles, mysqlOptions);
+}
+
 namespace {
 
 void Remove(Platform &platform, RunLog &log, const std::wstring &name) {
@@ -43,7 +61,7 @@ void Remove(Platform &platform, RunLog &log, const std::wstring &name) {
 
 }  // namespace
 
-bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name) {
+bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name, std::optional<std::uint16_t> readyPort) {
   std::uint32_t startWaited = 0, stopWaited = 0;
   for (;;) {
     const ServiceLookup found = platform.Service(name);
@@ -55,7 +73,8 @@ bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name) {
       log.Fail("stop", name + L" could not be opened: " + platform.ErrorText());
       return false;
     }
-    const std::uint32_t state = found.service.state;
+    const bool unready = found.service.state == kRunning && readyPort && !platform.Port(*readyPort).taken;
+    const std::uint32_t state = unready ? kStartPending : found.service.state;
     if (state == kStopped) {
       Remove(platform, log, name);
       return true;
@@ -63,7 +82,11 @@ bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name) {
     // A service still starting takes no stop request: it is stopped once it has started.
     if (state == kStartPending) {
       if (startWaited == 0) log.Line(L"wait " + name + L": still starting; it is stopped once it has started");
-      if (startWaited >= kStartWaitMilliseconds) break;
+      if (startWaited >= kStartWaitMilliseconds) {
+        log.Fail("stop", name + L" is still starting after two minutes (a MySQL upgrading its data takes longer); "
+                             L"it is not interrupted, and the next Stop stops it once it has started");
+        return false;
+      }
       startWaited += kPollMilliseconds;
     } else {
       if (stopWaited >= kStopWaitMilliseconds) break;

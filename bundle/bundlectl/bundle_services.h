@@ -2,11 +2,13 @@
 // Start and the Stop handle them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform.h"
 #include "run_log.h"
+#include "start_rules.h"
 
 namespace bundlectl {
 
@@ -17,15 +19,22 @@ std::vector<ServiceInfo> BundleServices(Platform &platform, const std::wstring &
 // (httpd makes its service so) is switched to start on demand. Says so in `log` if given.
 void KeepOffBoot(Platform &platform, const std::vector<ServiceInfo> &services, RunLog *log);
 
-// Stops the service the way the service manager does (one still starting is waited for,
-// then stopped), then removes it. False, said in the log, when it would not stop.
-bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name);
+// Stops the service the way the service manager does, then removes it. One still starting
+// is waited for, then stopped: a MySQL counts as started only once its port (`readyPort`)
+// is open, as one upgrading its data runs with it closed and must not be interrupted.
+// False, said in the log, when it would not stop.
+bool StopAndRemove(Platform &platform, RunLog &log, const std::wstring &name, std::optional<std::uint16_t> readyPort);
 
 // How long a service may stay starting (MySQL recovering after a power cut), and stopping.
 inline constexpr std::uint32_t kStartWaitMilliseconds = 120 * 1000;
 inline constexpr std::uint32_t kStopWaitMilliseconds = 60 * 1000;
+// A server upgrading a large database: many minutes, never interrupted.
+inline constexpr std::uint32_t kUpgradeWaitMilliseconds = 30 * 60 * 1000;
 inline constexpr std::uint32_t kPollMilliseconds = 250;
 
 std::wstring StateName(std::uint32_t state);
+
+// The ports the servers will really use: httpd.conf's, and my.ini's as conf\mysql overrides them.
+ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle);
 
 }  // namespace bundlectl

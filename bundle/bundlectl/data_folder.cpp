@@ -4,25 +4,86 @@
 #include <vector>
 
 #include "bundle_files.h"
+#include "bundle_services.h"
 #include "kept_files.h"
+#include "record_file.h"
+#include "service_paths.h"
 
 namespace bundlectl {
 namespace {
 
-// Room a copy leaves the server beside the data's own size: an upgrade writes too.
-constexpr std::uint64_t kCopyMargin = 64ull << 20;
+// Room a copy leaves besides the data's own size: the server's own (an upgrade writes too),
+// and at least 1 GB or a tenth of the disk, whichever is less, for Windows and the rest.
+constexpr std::uint64_t kServerRoom = 64ull << 20;
+constexpr std::uint64_t kLeftFree = 1ull << 30;
 
-std::optional<ServerVersion> DataWrittenBy(Platform &platform, const std::wstring &bundle) {
-  const std::optional<std::string> text = platform.ReadFile(Under(bundle, kDataServer), kRecordLimit);
-  return text ? ParseVersionOutput(*text) : std::nullopt;
+std::wstring Described(const std::optional<ServerVersion> &version) { return Widen(DescribeOrUnknown(version)); }
+
+std::string TimestampOf(const LocalTime &now) {
+  return Timestamp(now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
-std::wstring Described(const ServerVersion &version) { return Widen(Describe(version)); }
+std::optional<std::string> DataRecord(Platform &platform, const std::wstring &bundle, RunLog &log) {
+  return ReadRecord(platform, Under(bundle, kDataRecord), kDataRecord, log);
+}
 
-// The newest copy of the data as that server left it, or nothing.
-std::wstring NewestCopy(Platform &platform, const std::wstring &bundle, const ServerVersion &wrote) {
-  std::vector<std::wstring> names = platform.Matching(Under(bundle, kDataRoot) + L"\\" + Widen(DataCopyName(wrote, "*")));
-  return names.empty() ? std::wstring() : *std::max_element(names.begin(), names.end());
+std::string RecordText(const std::string &versionLine, const LocalTime &now) {
+  return versionLine + "\r\nrecorded " + TimestampOf(now) + "\r\n";
+}
+
+// The whole copy that holds the data exactly as it stands: the same record, written by the
+// same run. Copies of older states of the data, and unfinished ones, never count.
+std::wstring CopyOf(Platform &platform, const std::wstring &bundle, const std::string &record) {
+  std::vector<std::wstring> names = platform.Matching(Under(bundle, kDataCopies));
+  std::sort(names.rbegin(), names.rend());
+  for (const std::wstring &name : names) {
+    if (IsUnfinished(platform.Encode(name))) continue;
+    const std::wstring copy = Under(bundle, kDataRoot) + L"\\" + name;
+    if (platform.ReadFile(copy + L"\\" + kDataRecordName, kRecordLimit) == std::optional<std::string>(record))
+      return name;
+  }
+  return {};
+}
+
+// Copies cut short (a power cut, a Start ended midway) say so in their names: ours, and gone.
+void RemoveUnfinishedCopies(Platform &platform, const std::wstring &bundle, RunLog &log) {
+  for (const std::wstring &name : platform.Matching(Under(bundle, kDataCopies))) {
+    if (!IsUnfinished(platform.Encode(name))) continue;
+    platform.RemoveFolder(Under(bundle, kDataRoot) + L"\\" + name);
+    log.Line(L"data: removed data\\" + name + L", a copy an earlier Start did not finish");
+  }
+}
+
+// A name no folder has yet, whole or unfinished: a clock set back never meets an old copy.
+std::wstring FreeCopyName(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &wrote) {
+  const std::string base = DataCopyName(wrote, TimestampOf(platform.Now()));
+  for (int n = 1;; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    const std::wstring root = Under(bundle, kDataRoot) + L"\\";
+    if (platform.KindOf(root + Widen(name)) == PathKind::kNone &&
+        platform.KindOf(root + Widen(UnfinishedName(name))) == PathKind::kNone)
+      return Widen(name);
+  }
+}
+
+// Copies into a folder made for it under a name that says it is unfinished, renamed once whole.
+bool CopyData(Platform &platform, const std::wstring &bundle, const std::wstring &name, RunLog &log) {
+  const std::wstring root = Under(bundle, kDataRoot);
+  const std::wstring unfinished = root + L"\\" + Widen(UnfinishedName(platform.Encode(name)));
+  if (!platform.MakeFolder(unfinished)) {
+    log.Line(L"could not make the copy's folder: " + platform.ErrorText());
+    return false;
+  }
+  if (!platform.CopyFolder(Under(bundle, kData), unfinished)) {
+    log.Line(L"could not copy data\\mysql: " + platform.ErrorText());
+    platform.RemoveFolder(unfinished);
+    return false;
+  }
+  if (!platform.Rename(unfinished, root + L"\\" + name)) {
+    log.Line(L"could not name the copy data\\" + name + L": " + platform.ErrorText());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -56,66 +117,104 @@ bool SettleDataFolder(Platform &platform, const std::wstring &bundle, RunLog &lo
   return true;
 }
 
-bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
-                          RunLog &log) {
-  const std::wstring data = Under(bundle, kData);
-  const std::optional<ServerVersion> wrote = DataWrittenBy(platform, bundle);
-  if (platform.KindOf(data) != PathKind::kFolder || !wrote || !now) return true;
-  const DataChange change = ChangeBetween(*wrote, *now);
-  if (change == DataChange::kNone) return true;
-  log.Line(L"data: last run by " + Described(*wrote) + L", now " + Described(*now));
-
-  const LocalTime time = platform.Now();
-  const std::wstring copyName = Widen(DataCopyName(*wrote, Timestamp(time.year, time.month, time.day, time.hour,
-                                                                     time.minute, time.second)));
-  const std::wstring copy = Under(bundle, kDataRoot) + L"\\" + copyName;
-  const std::uint64_t size = platform.FolderSize(data);
-  const std::uint64_t free = platform.FreeSpace(Under(bundle, kDataRoot));
-  bool copied = false;
-  if (free < size + kCopyMargin) {
-    log.Line(L"no room for a copy of data\\mysql: it holds " + std::to_wstring(size >> 20) + L" MB, and " +
-             std::to_wstring(free >> 20) + L" MB are free (" + std::to_wstring(kCopyMargin >> 20) +
-             L" MB more are kept for the server)");
-  } else if (platform.KindOf(copy) != PathKind::kNone) {
-    // Never into, nor afterwards over, a folder this run did not make (the clock set back).
-    log.Line(L"could not copy data\\mysql: data\\" + copyName + L" exists already, and is left as it is");
-  } else if (platform.CopyFolder(data, copy)) {
-    copied = true;
-  } else {
-    log.Line(L"could not copy data\\mysql: " + platform.ErrorText());
-    platform.RemoveFolder(copy);
+bool DataIsFree(Platform &platform, const std::wstring &bundle, RunLog &log) {
+  bool free = true;
+  for (const ServiceInfo &service : BundleServices(platform, bundle)) {
+    if (KindOfService(service.name) != ServerKind::kMysql) continue;
+    log.Fail("data-busy", service.name + L" (" + StateName(service.state) +
+                              L"), a MySQL of this bundle that the Stop could not stop, still works on data\\mysql: "
+                              L"a second server must not run on it");
+    free = false;
   }
-  if (copied) {
-    log.Line(L"ok copy: data\\" + copyName + L" holds the data as " + Described(*wrote) +
-             L" left it; to go back, put that server in the MySQL folder and this copy in place of data\\mysql");
+  for (const std::wstring &name : platform.Matching(Under(bundle, kData) + L"\\*")) {
+    const std::wstring path = Under(bundle, kData) + L"\\" + name;
+    if (platform.KindOf(path) != PathKind::kFile || !platform.InUse(path)) continue;
+    log.Fail("data-busy", L"data\\mysql\\" + name +
+                              L" is held open by another program (a MySQL started by hand?): a second server must not "
+                              L"run on the data");
+    free = false;
+  }
+  return free;
+}
+
+DataPlan PlanForData(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
+                     RunLog &log) {
+  std::optional<std::string> record = DataRecord(platform, bundle, log);
+  // An earlier bundle kept its record beside the data: taken only when it names this very server.
+  if (!record && now) {
+    const std::optional<std::string> old = ReadRecord(platform, Under(bundle, kOldDataRecord), kOldDataRecord, log);
+    const std::optional<ServerVersion> oldVersion = old ? ParseVersionOutput(*old) : std::nullopt;
+    if (oldVersion && *oldVersion == *now && oldVersion->mariadb == now->mariadb) {
+      record = RecordText(std::string(VersionLineIn(*old)), platform.Now());
+      if (platform.WriteFile(Under(bundle, kDataRecord), *record))
+        log.Line(L"data: data\\mysql-server.txt, an earlier bundle's record, names this server; recorded inside the data now");
+    }
+  }
+  const std::optional<ServerVersion> wrote = record ? ParseVersionOutput(*record) : std::nullopt;
+  const DataPlan plan = PlanDataChange(wrote, now);
+  if (plan.change)
+    log.Line(L"data: last run by " + (record ? Described(wrote) : L"an unknown server (no record in the data)") +
+             L", now " + (now ? Described(now) : L"a server whose version cannot be read"));
+  return plan;
+}
+
+bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const DataPlan &plan, RunLog &log) {
+  if (!plan.change) return true;
+  if (plan.refused) {
+    log.Fail("data-version", Widen(plan.why) + L". The way: " + Widen(plan.way) + L". data\\mysql is untouched");
+    return false;
+  }
+  // Data no record speaks for gets one that names no server, so its copy can be told too.
+  std::optional<std::string> record = DataRecord(platform, bundle, log);
+  if (!record) {
+    record = RecordText("unknown", platform.Now());
+    platform.WriteFile(Under(bundle, kDataRecord), *record);
+  }
+  const std::optional<ServerVersion> wrote = ParseVersionOutput(*record);
+  RemoveUnfinishedCopies(platform, bundle, log);
+  const std::wstring kept = CopyOf(platform, bundle, *record);
+  if (!kept.empty()) {
+    log.Line(L"ok copy: data\\" + kept + L" holds the data as " + Described(wrote) +
+             L" left it, kept by an earlier Start of this change; no second copy is made");
     return true;
   }
-  if (SafeWithoutCopy(change)) {
+  const std::uint64_t size = platform.FolderSize(Under(bundle, kData));
+  const DiskSpace disk = platform.Disk(Under(bundle, kDataRoot));
+  const std::uint64_t reserve = kServerRoom + std::min(kLeftFree, disk.total / 10);
+  bool copied = false;
+  if (disk.free < size + reserve) {
+    log.Line(L"no room for a copy of data\\mysql: it holds " + std::to_wstring(size >> 20) + L" MB, and " +
+             std::to_wstring(disk.free >> 20) + L" MB are free; a copy must leave " + std::to_wstring(reserve >> 20) +
+             L" MB free for the server and the rest of the disk");
+  } else {
+    const std::wstring name = FreeCopyName(platform, bundle, wrote);
+    copied = CopyData(platform, bundle, name, log);
+    if (copied)
+      log.Line(L"ok copy: data\\" + name + L" holds the data as " + Described(wrote) +
+               L" left it; to go back, put that server in the MySQL folder and this copy in place of data\\mysql");
+  }
+  if (copied) return true;
+  if (plan.sameLine) {
     log.Line(L"warning copy: going on without a copy, as the same major line reads the data as it is");
     return true;
   }
-  log.Fail("data-copy", L"MySQL is not started: " + Described(*now) + L" would change data that " + Described(*wrote) +
-                            L" wrote, and no copy of it could be kept; data\\mysql is untouched");
+  log.Fail("data-copy", L"MySQL is not started: " + Described(wrote) + L" wrote the data, and no copy of it could be "
+                                                                       L"kept before another server or version runs "
+                                                                       L"on it; data\\mysql is untouched");
   return false;
 }
 
 void RecordDataServer(Platform &platform, const std::wstring &bundle, const std::string &versionLine, RunLog &log) {
-  if (!platform.WriteFile(Under(bundle, kDataServer), versionLine + "\r\n"))
-    log.Line(L"warning data: could not record the server beside the data: " + platform.ErrorText());
+  if (!platform.WriteFile(Under(bundle, kDataRecord), RecordText(versionLine, platform.Now())))
+    log.Line(L"warning data: could not record the server inside the data: " + platform.ErrorText());
 }
 
-bool ExplainRefusedData(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
-                        RunLog &log) {
-  const std::optional<ServerVersion> wrote = DataWrittenBy(platform, bundle);
-  if (!wrote || !now) return true;
-  const DataChange change = ChangeBetween(*wrote, *now);
-  if (change == DataChange::kNone) return true;
-  const std::wstring copy = NewestCopy(platform, bundle, *wrote);
-  log.Fail("data-version", Described(*now) + L" did not start on data last run by " + Described(*wrote) + L": " +
-                               Widen(WhyRefused(change)) + L". The way back: put " + Described(*wrote) +
-                               L" back in the MySQL folder" +
-                               (copy.empty() ? L"" : L", and data\\" + copy + L" in place of data\\mysql"));
-  return false;
+std::wstring WayBack(Platform &platform, const std::wstring &bundle) {
+  const std::optional<std::string> record = platform.ReadFile(Under(bundle, kDataRecord), kRecordLimit);
+  if (!record) return L"";
+  const std::wstring copy = CopyOf(platform, bundle, *record);
+  return L"put " + Described(ParseVersionOutput(*record)) + L" back in the MySQL folder" +
+         (copy.empty() ? L"" : L", and data\\" + copy + L" in place of data\\mysql");
 }
 
 }  // namespace bundlectl

@@ -1,6 +1,5 @@
 #include "kept_files.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 namespace bundlectl {
@@ -11,47 +10,25 @@ std::string Timestamp(int year, int month, int day, int hour, int minute, int se
   return text;
 }
 
-std::string DataCopyName(const ServerVersion &wrote, const std::string &timestamp) {
-  std::string described = Describe(wrote);
-  described[described.find(' ')] = '-';
+std::string DataCopyName(const std::optional<ServerVersion> &wrote, const std::string &timestamp) {
+  std::string described = wrote ? Describe(*wrote) : "unknown";
+  if (wrote) described[described.find(' ')] = '-';
   return "mysql-copy-" + described + "-" + timestamp;
+}
+
+namespace {
+constexpr char kUnfinished[] = ".unfinished";
+}
+
+std::string UnfinishedName(const std::string &copyName) { return copyName + kUnfinished; }
+
+bool IsUnfinished(const std::string &name) {
+  const std::size_t size = sizeof kUnfinished - 1;
+  return name.size() >= size && name.compare(name.size() - size, size, kUnfinished) == 0;
 }
 
 std::string EditedName(const std::string &fileName, const std::string &timestamp) {
   return fileName + ".edited-" + timestamp;
-}
-
-std::uint64_t Fingerprint(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
-}
-
-std::string FormatConfigPrints(const std::vector<ConfigPrint> &prints) {
-  std::string text;
-  for (const auto &entry : prints) {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016" PRIx64, entry.print);
-    text += std::string(hex) + " " + entry.path + "\r\n";
-  }
-  return text;
-}
-
-std::vector<ConfigPrint> ParseConfigPrints(std::string_view text) {
-  std::vector<ConfigPrint> prints;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    const std::string line(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
-    ConfigPrint entry;
-    int used = 0;
-    if (line.size() > 17 && line[16] == ' ' && std::sscanf(line.c_str(), "%16" SCNx64 "%n", &entry.print, &used) == 1 &&
-        used == 16) {
-      entry.path = line.substr(17);
-      prints.push_back(entry);
-    }
-  }
-  return prints;
 }
 
 }  // namespace bundlectl

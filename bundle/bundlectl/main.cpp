@@ -35,6 +35,8 @@ using Lock = std::unique_ptr<void, HandleCloser>;
 // Past ten minutes the other run is taken for hung, and this one goes on without the lock.
 Lock WaitForTheBundle(const std::wstring &bundle) {
   const std::wstring path = Under(bundle, kBusyLock);
+  // A lock file a read-only copy of the bundle brought along would refuse every run.
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   for (DWORD waited = 0;; waited += 250) {
     const HANDLE lock = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

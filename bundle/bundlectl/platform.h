@@ -48,6 +48,11 @@ struct PortUse {
   std::wstring program;      // its file name, when known
 };
 
+struct DiskSpace {
+  std::uint64_t free = 0;   // what this program may still write
+  std::uint64_t total = 0;
+};
+
 struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
@@ -79,9 +84,14 @@ class Platform {
   virtual bool AppendFile(const std::wstring &path, const std::string &bytes) = 0;
   // Names (not paths) of the entries matching a pattern such as "D:\web\data\mysql-copy-*".
   virtual std::vector<std::wstring> Matching(const std::wstring &pattern) = 0;
+  // A file's size in bytes, or nothing when there is no such file.
+  virtual std::optional<std::uint64_t> SizeOf(const std::wstring &path) = 0;
+  // Whether another program holds the file open.
+  virtual bool InUse(const std::wstring &path) = 0;
   virtual std::uint64_t FolderSize(const std::wstring &folder) = 0;
-  virtual std::uint64_t FreeSpace(const std::wstring &folder) = 0;
-  // Copies a folder whole into a new one; false at the first failure, saying why in ErrorText.
+  virtual DiskSpace Disk(const std::wstring &folder) = 0;
+  // Copies what a folder holds into `to`, an empty folder this run has just made; false at
+  // the first failure, saying why in ErrorText. A junction inside fails it: never followed.
   virtual bool CopyFolder(const std::wstring &from, const std::wstring &to) = 0;
   // Removes a folder tree; only ever called on one this run made.
   virtual void RemoveFolder(const std::wstring &folder) = 0;

@@ -13,12 +13,15 @@ std::wstring Widen(const std::string &ascii) { return std::wstring(ascii.begin()
 RunLog::RunLog(Platform &platform, const std::wstring &bundle, const std::wstring &name, const std::wstring &what)
     : platform_(platform), bundle_(bundle), path_(Under(bundle, std::wstring(kExt) + L"\\" + name + L".log")) {
   const std::wstring held = path_;
-  if (platform_.KindOf(path_) == PathKind::kFile)
-    platform_.ReplaceFile(path_, Under(bundle, std::wstring(kExt) + L"\\" + name + L".prev.log"));
-  // A log another program holds cannot be replaced nor written: one beside it takes its place.
-  for (unsigned attempt = 0; !platform_.WriteFile(path_, "") && attempt < 16; ++attempt)
+  // A log another program holds cannot be kept aside, and must not be emptied either: one
+  // beside it takes its place.
+  bool keptAside = platform_.KindOf(path_) != PathKind::kFile ||
+                   platform_.ReplaceFile(path_, Under(bundle, std::wstring(kExt) + L"\\" + name + L".prev.log"));
+  for (unsigned attempt = 0; !(keptAside && platform_.WriteFile(path_, "")) && attempt < 16; ++attempt) {
     path_ = Under(bundle, std::wstring(kExt) + L"\\" + name + L"." +
                               std::to_wstring((platform_.Milliseconds() + attempt * 7919) % 10000) + L".log");
+    keptAside = true;
+  }
   Line(what);
   platform_.AppendFile(path_, platform_.Encode(L"bundle: \"" + bundle + L"\"\r\n"));
   if (path_ != held)

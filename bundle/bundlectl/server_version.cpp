@@ -37,23 +37,8 @@ std::string Describe(const ServerVersion &version) {
          std::to_string(version.minor) + "." + std::to_string(version.patch);
 }
 
-DataChange ChangeBetween(const ServerVersion &wrote, const ServerVersion &now) {
-  if (wrote == now) return DataChange::kNone;
-  if (wrote.mariadb != now.mariadb) return DataChange::kOtherServer;
-  const auto wroteLine = std::tie(wrote.major, wrote.minor), nowLine = std::tie(now.major, now.minor);
-  if (wroteLine == nowLine) return DataChange::kSameLine;
-  return wroteLine < nowLine ? DataChange::kUpgrade : DataChange::kDowngrade;
-}
-
-bool SafeWithoutCopy(DataChange change) { return change == DataChange::kNone || change == DataChange::kSameLine; }
-
-std::string WhyRefused(DataChange change) {
-  switch (change) {
-    case DataChange::kOtherServer: return "MySQL and MariaDB cannot read each other's data";
-    case DataChange::kDowngrade: return "a server cannot read data that a later version has written";
-    case DataChange::kUpgrade: return "the upgrade of the data to this version failed";
-    default: return "the data may be damaged";
-  }
+bool operator<(const ServerVersion &a, const ServerVersion &b) {
+  return std::tie(a.major, a.minor, a.patch) < std::tie(b.major, b.minor, b.patch);
 }
 
 }  // namespace bundlectl

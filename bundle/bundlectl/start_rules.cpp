@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace bundlectl {
 namespace {
@@ -52,21 +53,41 @@ std::string ExitWords(std::uint32_t code) {
   return text;
 }
 
-ServerPorts PortsOf(std::string_view httpdConf, std::string_view myIni) {
+// The first word of a directive's value, and what follows it.
+std::string_view FirstWord(std::string_view text) {
+  text = Trimmed(text);
+  return text.substr(0, text.find_first_of(" \t"));
+}
+
+ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles) {
   ServerPorts ports;
-  ForEachLine(httpdConf, [&](std::string_view line) {
-    line = Trimmed(line);
-    if (line.substr(0, 7) != "Listen " && line.substr(0, 7) != "Listen\t") return;
-    std::string_view value = Trimmed(line.substr(7));
-    value = value.substr(0, value.find_first_of(" \t"));
-    if (const std::uint16_t port = PortNumber(value.substr(value.rfind(':') + 1))) ports.apache = port;
-  });
-  ForEachLine(myIni, [&](std::string_view line) {
-    line = Trimmed(line);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
-    if (const std::uint16_t port = PortNumber(Trimmed(line.substr(equals + 1)))) ports.mysql = port;
-  });
+  std::map<std::string, std::string, std::less<>> defines;
+  std::string listen;
+  for (const std::string &file : apacheFiles)
+    ForEachLine(file, [&](std::string_view line) {
+      line = Trimmed(line);
+      const std::string_view directive = FirstWord(line);
+      const std::string_view rest = Trimmed(line.substr(directive.size()));
+      if (directive == "Define") {
+        const std::string_view name = FirstWord(rest);
+        defines.emplace(std::string(name), std::string(FirstWord(rest.substr(name.size()))));
+      } else if (directive == "Listen") {
+        listen = std::string(FirstWord(rest));
+      }
+    });
+  std::string_view value = listen;
+  if (value.size() > 3 && value.substr(0, 2) == "${" && value.back() == '}') {
+    const auto found = defines.find(value.substr(2, value.size() - 3));
+    value = found == defines.end() ? std::string_view() : std::string_view(found->second);
+  }
+  if (const std::uint16_t port = PortNumber(value.substr(value.rfind(':') + 1))) ports.apache = port;
+  for (const std::string &options : mysqlOptionFiles)
+    ForEachLine(options, [&](std::string_view line) {
+      line = Trimmed(line);
+      const std::size_t equals = line.find('=');
+      if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
+      if (const std::uint16_t port = PortNumber(Trimmed(line.substr(equals + 1)))) ports.mysql = port;
+    });
   return ports;
 }
 

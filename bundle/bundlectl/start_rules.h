@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bundlectl {
 
@@ -12,12 +13,14 @@ namespace bundlectl {
 // with, named: compared exactly, never as "at least 1".
 std::string ExitWords(std::uint32_t code);
 
-// The ports the generated configs give the servers: Apache's last "Listen [address:]N",
-// MySQL's last "port=N" (its [client] and [mysqld] carry the same).
+// The ports the configs give the servers: Apache's last "Listen [address:]N" or "Listen
+// ${NAME}", NAME's first "Define NAME N" over the Apache files in the order Apache reads
+// them (a user's conf\apache\*.define before httpd.conf's own default); MySQL's last
+// "port=N" over my.ini and then the option files of conf\mysql, read after it.
 struct ServerPorts {
   std::uint16_t apache = 666, mysql = 667;
 };
-ServerPorts PortsOf(std::string_view httpdConf, std::string_view myIni);
+ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles);
 
 // The lines of the help whose leading tags, "[step]" or "[a][b]", name the step; each ends in CRLF.
 std::string HelpLines(std::string_view help, std::string_view step);

@@ -8,6 +8,7 @@
 #include "bundle_services.h"
 #include "config_keeper.h"
 #include "data_folder.h"
+#include "data_rules.h"
 #include "run_log.h"
 #include "server_version.h"
 #include "service_paths.h"
@@ -68,17 +69,22 @@ class StartRun {
 
   void Windows() { log_.Line(L"windows: " + platform_.WindowsDescription()); }
 
-  void Configs() { RecordConfigs(platform_, bundle_, log_); }
+  void Configs() { ShowKeptConfigs(platform_, bundle_, log_); }
 
   // A port held by another program is the usual reason a server will not start.
   void Ports() {
-    const ServerPorts ports = PortsOf(platform_.ReadFile(Path(kHttpdConf), kConfigLimit).value_or(""),
-                                      platform_.ReadFile(Path(kMyIni), kConfigLimit).value_or(""));
+    const ServerPorts ports = ports_ = ConfiguredPorts(platform_, bundle_);
     log_.Line(L"step ports: TCP " + std::to_wstring(ports.apache) + L" (Apache) and " + std::to_wstring(ports.mysql) +
               L" (MySQL)");
     bool taken = false;
     for (const std::uint16_t port : {ports.apache, ports.mysql}) {
-      const PortUse use = platform_.Port(port);
+      PortUse use = platform_.Port(port);
+      // Right after the Stop a port may linger while its last connections close: no listener
+      // holds it then, and it is free a moment later.
+      for (int retry = 0; use.taken && use.pid == 0 && retry < 10; ++retry) {
+        platform_.Sleep(500);
+        use = platform_.Port(port);
+      }
       const std::wstring head = L"TCP 端口 " + std::to_wstring(port);
       if (!use.taken) {
         log_.Line(head + L" 空闲 (free)");
@@ -121,7 +127,8 @@ class StartRun {
     const ToolRun mysqld = Tool(Mysqld(), L"--no-defaults --version", L"mysqld --version");
     if (Succeeded(mysqld)) {
       mysqlVersion_ = ParseVersionOutput(mysqld.output);
-      mysqlVersionLine_ = VersionLineIn(mysqld.output);
+      const std::string_view line = VersionLineIn(mysqld.output);
+      mysqlVersionLine_ = line.empty() ? "unknown" : std::string(line);
     }
     if (Exists(kPhpExe))
       // -n: PHP's runtime alone; php.ini's own warnings go to PHP\logs\php_error.log.
@@ -159,7 +166,13 @@ class StartRun {
     log_.Line(L"step data: data\\mysql, MySQL's data folder");
     SettleDataFolder(platform_, bundle_, log_);
   }
-  void DataCopy() { KeepDataBeforeChange(platform_, bundle_, mysqlVersion_, log_); }
+  void DataBusy() { DataIsFree(platform_, bundle_, log_); }
+  // Data about to be made needs no copy; data another server or version wrote gets one first.
+  void DataCopy() {
+    if (platform_.KindOf(Path(kSystemSchema)) != PathKind::kFolder) return;
+    plan_ = PlanForData(platform_, bundle_, mysqlVersion_, log_);
+    KeepDataBeforeChange(platform_, bundle_, plan_, log_);
+  }
 
   // A fresh MySQL or MariaDB has no system schema yet: made once, with the server's own tool.
   void Init() {
@@ -176,10 +189,12 @@ class StartRun {
       run = Tool(Mysqld(), L"--defaults-file=\"" + Path(kMyIni) + L"\" --initialize-insecure --console",
                  L"the initialisation tool");
     if (!Succeeded(run)) return;
-    if (platform_.KindOf(Path(kSystemSchema)) == PathKind::kFolder)
-      Ok(L"system schema created");
-    else
+    if (platform_.KindOf(Path(kSystemSchema)) != PathKind::kFolder) {
       Fail(L"data\\mysql could not be initialised");
+      return;
+    }
+    Ok(L"system schema created");
+    RecordDataServer(platform_, bundle_, mysqlVersionLine_, log_);
   }
 
   // The Stop just before removed every service of this bundle: a service still holding a
@@ -243,39 +258,71 @@ class StartRun {
       log_.Line(L"warning path: could not set the Apache service's PATH and PHP_INI_SCAN_DIR: " + platform_.ErrorText());
   }
 
-  // Started, then waited for while it is still starting (MySQL recovering after a power cut).
-  bool Started(const std::wstring &name, const std::wstring &why) {
+  enum class Outcome { kRunning, kStillStarting, kStopped };
+  // Started, then waited for while it is still starting (MySQL recovering after a power
+  // cut, or upgrading its data: it serves once its port is open).
+  Outcome Started(const std::wstring &name, std::optional<std::uint16_t> port, std::uint32_t wait) {
     log_.Line(L"step start: " + name);
     if (!platform_.StartService(name)) log_.Line(name + L" did not take the start: " + platform_.ErrorText());
-    std::uint32_t waited = 0;
     ServiceLookup found = platform_.Service(name);
-    for (; found.service.state == kStartPending && waited < kStartWaitMilliseconds; waited += kPollMilliseconds) {
+    const auto starting = [&] {
+      return found.outcome == Lookup::kFound &&
+             (found.service.state == kStartPending ||
+              (found.service.state == kRunning && port && !platform_.Port(*port).taken));
+    };
+    for (std::uint32_t waited = 0; starting() && waited < wait; waited += kPollMilliseconds) {
       if (waited == 0)
         log_.Line(L"wait " + Widen(step_) + L": " + name + L" is still starting; waiting up to " +
-                  std::to_wstring(kStartWaitMilliseconds / 1000) + L" seconds");
+                  std::to_wstring(wait / 1000) + L" seconds");
       platform_.Sleep(kPollMilliseconds);
       found = platform_.Service(name);
     }
+    if (starting()) return Outcome::kStillStarting;
     if (found.outcome == Lookup::kFound && found.service.state == kRunning) {
       Ok(name + L" is running");
-      return true;
+      return Outcome::kRunning;
     }
     log_.Line(name + L": " + (found.outcome == Lookup::kFound ? StateName(found.service.state) : L"not installed"));
-    Fail(why);
-    return false;
+    return Outcome::kStopped;
   }
   void StartApache() {
-    Started(names_.apache, L"Apache did not start: see apache\\logs\\error.log and the Windows event log");
+    if (Started(names_.apache, std::nullopt, kStartWaitMilliseconds) != Outcome::kRunning)
+      Fail(L"Apache did not start: see apache\\logs\\error.log and the Windows event log");
   }
-  // The server that ran on the data is recorded; one that would not may have met data
-  // another server wrote, and the way back is said.
+  // An upgrade of a large database takes many minutes; a plain start, recovery included, two.
   void StartMysql() {
-    if (Started(names_.mysql, L"MySQL did not start: see MySQL\\logs\\mysql_error.log")) {
-      if (!mysqlVersionLine_.empty()) RecordDataServer(platform_, bundle_, mysqlVersionLine_, log_);
-    } else {
-      step_ = "data-version";
-      ExplainRefusedData(platform_, bundle_, mysqlVersion_, log_);
+    const bool upgrade = plan_.change;
+    const std::uint32_t wait = upgrade ? kUpgradeWaitMilliseconds : kStartWaitMilliseconds;
+    switch (Started(names_.mysql, ports_.mysql, wait)) {
+      case Outcome::kRunning:
+        if (!plan_.upgradeTool || UpgradedTables()) RecordDataServer(platform_, bundle_, mysqlVersionLine_, log_);
+        return;
+      case Outcome::kStillStarting:
+        // Never interrupted: the data is recorded by the first Start that finds it done.
+        Fail(names_.mysql + L" is still starting after " + std::to_wstring(wait / 60000) + L" minutes" +
+             (upgrade ? L", upgrading the data" : L"") + L"; it is left to finish. Click Start again once it has");
+        return;
+      case Outcome::kStopped:
+        Fail(L"MySQL did not start: see MySQL\\logs\\mysql_error.log");
+        // One that would not may have met data another server wrote: the way back is said.
+        if (plan_.change)
+          log_.Fail("data-version", Widen(DescribeOrUnknown(mysqlVersion_)) +
+                                        L" did not start on data another server or version wrote. The way back: " +
+                                        WayBack(platform_, bundle_));
+        return;
     }
+  }
+
+  // The server's own tool upgrades its tables, where that server needs it.
+  bool UpgradedTables() {
+    step_ = "data-upgrade";
+    const std::wstring tool = Exists(kMariadbUpgrade) ? Path(kMariadbUpgrade) : Path(kMysqlUpgrade);
+    if (platform_.KindOf(tool) == PathKind::kNone) {
+      Fail(L"MySQL\\bin\\mysql_upgrade.exe (or mariadb-upgrade.exe) is missing, and " +
+           Widen(DescribeOrUnknown(mysqlVersion_)) + L" needs it after this change");
+      return false;
+    }
+    return Succeeded(Tool(tool, L"--defaults-file=\"" + Path(kMyIni) + L"\" --user=root", L"the upgrade tool"));
   }
 
   Platform &platform_;
@@ -285,6 +332,8 @@ class StartRun {
   const char *step_ = "";
   std::optional<ServerVersion> mysqlVersion_;
   std::string mysqlVersionLine_;
+  ServerPorts ports_;
+  DataPlan plan_;
 };
 
 const StartRun::Step StartRun::kSteps[] = {
@@ -299,6 +348,7 @@ const StartRun::Step StartRun::kSteps[] = {
     {"config", &StartRun::ApacheConfig, true},
     {"folders", &StartRun::Folders, true},
     {"data", &StartRun::Data, true},
+    {"data-busy", &StartRun::DataBusy, true},
     {"data-copy", &StartRun::DataCopy, true},
     {"init", &StartRun::Init, true},
     {"install-apache", &StartRun::ApacheNameFree, false},
@@ -317,6 +367,8 @@ int StartRun::Run() {
       (this->*step.check)();
       if (step.endsTheStart && log_.Failed()) break;
     }
+    // An installer a killed Start left running may have made its service since.
+    KeepOffBoot(platform_, BundleServices(platform_, bundle_), &log_);
   } catch (const NoServiceManager &failure) {
     log_.Fail("helper", L"could not read " + failure.what + L": " + failure.why);
   }

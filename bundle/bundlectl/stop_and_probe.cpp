@@ -8,6 +8,7 @@
 #include "config_keeper.h"
 #include "run_log.h"
 #include "service_paths.h"
+#include "start_rules.h"
 #include "verbs.h"
 
 namespace bundlectl {
@@ -19,7 +20,11 @@ int RunStop(Platform &platform, const std::wstring &bundle, const ServiceNames &
   if (!platform.IsAdministrator())
     log.Line(L"warning rights: not running as administrator, so the services may not stop");
   try {
-    for (const ServiceInfo &service : BundleServices(platform, bundle)) StopAndRemove(platform, log, service.name);
+    const ServerPorts ports = ConfiguredPorts(platform, bundle);
+    for (const ServiceInfo &service : BundleServices(platform, bundle))
+      StopAndRemove(platform, log, service.name,
+                    KindOfService(service.name) == ServerKind::kMysql ? std::optional<std::uint16_t>(ports.mysql)
+                                                                     : std::nullopt);
   } catch (const NoServiceManager &failure) {
     log.Fail("helper", L"could not read " + failure.what + L": " + failure.why);
   }

@@ -106,6 +106,8 @@ std::uint64_t TreeSize(const std::wstring &folder) {
   std::uint64_t size = 0;
   do {
     if (IsDots(entry.cFileName)) continue;
+    // A junction is not followed: what it points at is not in the folder.
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       size += TreeSize(folder + L"\\" + entry.cFileName);
     else
@@ -114,12 +116,8 @@ std::uint64_t TreeSize(const std::wstring &folder) {
   return size;
 }
 
-// Copies into a folder it makes; stops at the first failure, saying which file.
+// Copies what `from` holds into the folder `to`; stops at the first failure, saying which file.
 bool CopyTree(const std::wstring &from, const std::wstring &to, Failure &failure) {
-  if (!CreateDirectoryW(to.c_str(), nullptr)) {
-    failure = {GetLastError(), to};
-    return false;
-  }
   WIN32_FIND_DATAW entry;
   const FindHandle find = FindFirst(from + L"\\*", entry);
   if (!find) {
@@ -131,7 +129,16 @@ bool CopyTree(const std::wstring &from, const std::wstring &to, Failure &failure
   do {
     if (IsDots(entry.cFileName)) continue;
     const std::wstring source = from + L"\\" + entry.cFileName, target = to + L"\\" + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A copy that left out what a junction points at would pass for whole.
+      failure = {ERROR_CANT_ACCESS_FILE, source};
+      return false;
+    }
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!CreateDirectoryW(target.c_str(), nullptr)) {
+        failure = {GetLastError(), target};
+        return false;
+      }
       if (!CopyTree(source, target, failure)) return false;
     } else if (!CopyFileW(source.c_str(), target.c_str(), TRUE)) {
       failure = {GetLastError(), source};
@@ -214,21 +221,34 @@ ServiceHandle OpenOne(SC_HANDLE manager, const std::wstring &name, DWORD access)
 }
 
 // The process listening on the port over IPv4, or 0.
-DWORD ListenerProcess(std::uint16_t port) {
+// The rows of one listener table, IPv4 or IPv6, or nothing.
+std::vector<unsigned char> ListenerTable(ULONG family) {
   std::vector<unsigned char> buffer;
   ULONG size = 0;
-  DWORD result = GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+  DWORD result = GetExtendedTcpTable(nullptr, &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
   // The table may grow between the two calls.
   for (int attempt = 0; attempt < 3 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
     buffer.resize(size + 1024);
     size = static_cast<ULONG>(buffer.size());
-    result = GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    result = GetExtendedTcpTable(buffer.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
   }
-  if (result != NO_ERROR || buffer.empty()) return 0;
-  const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.data());
+  if (result != NO_ERROR) buffer.clear();
+  return buffer;
+}
+
+template <typename Table>
+DWORD OwnerIn(const std::vector<unsigned char> &buffer, std::uint16_t port) {
+  if (buffer.empty()) return 0;
+  const auto *table = reinterpret_cast<const Table *>(buffer.data());
   for (DWORD i = 0; i < table->dwNumEntries; ++i)
     if (ntohs(static_cast<u_short>(table->table[i].dwLocalPort)) == port) return table->table[i].dwOwningPid;
   return 0;
+}
+
+// A dual-stack listener on [::] holds the IPv4 port too, and shows in the IPv6 table only.
+DWORD ListenerProcess(std::uint16_t port) {
+  if (const DWORD pid = OwnerIn<MIB_TCPTABLE_OWNER_PID>(ListenerTable(AF_INET), port)) return pid;
+  return OwnerIn<MIB_TCP6TABLE_OWNER_PID>(ListenerTable(AF_INET6), port);
 }
 
 std::wstring ProcessName(DWORD pid) {
@@ -304,7 +324,11 @@ std::optional<std::string> Win32Platform::ReadFile(const std::wstring &path, std
 }
 
 bool Win32Platform::WriteFile(const std::wstring &path, const std::string &bytes) {
-  ClearReadOnly(path);
+  // CREATE_ALWAYS refuses a hidden or system file unless asked for the same attributes.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   const Handle file = Owned(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   return (file && WriteAll(file.get(), bytes)) || Fail(GetLastError());
@@ -332,14 +356,27 @@ std::vector<std::wstring> Win32Platform::Matching(const std::wstring &pattern) {
 
 std::uint64_t Win32Platform::FolderSize(const std::wstring &folder) { return TreeSize(folder); }
 
-std::uint64_t Win32Platform::FreeSpace(const std::wstring &folder) {
+std::optional<std::uint64_t> Win32Platform::SizeOf(const std::wstring &path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool Win32Platform::InUse(const std::wstring &path) {
+  // Open with no sharing at all: any other open handle refuses it.
+  const Handle file = Owned(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !file && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+DiskSpace Win32Platform::Disk(const std::wstring &folder) {
   const std::wstring root = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
-  ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) {
+  ULARGE_INTEGER available{}, total{};
+  if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, nullptr)) {
     Fail(GetLastError());
-    return 0;
+    return {};
   }
-  return available.QuadPart;
+  return {available.QuadPart, total.QuadPart};
 }
 
 bool Win32Platform::CopyFolder(const std::wstring &from, const std::wstring &to) {

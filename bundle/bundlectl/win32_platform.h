@@ -29,7 +29,9 @@ class Win32Platform final : public Platform {
   bool AppendFile(const std::wstring &path, const std::string &bytes) override;
   std::vector<std::wstring> Matching(const std::wstring &pattern) override;
   std::uint64_t FolderSize(const std::wstring &folder) override;
-  std::uint64_t FreeSpace(const std::wstring &folder) override;
+  std::optional<std::uint64_t> SizeOf(const std::wstring &path) override;
+  bool InUse(const std::wstring &path) override;
+  DiskSpace Disk(const std::wstring &folder) override;
   bool CopyFolder(const std::wstring &from, const std::wstring &to) override;
   void RemoveFolder(const std::wstring &folder) override;
   std::wstring ErrorText() override;

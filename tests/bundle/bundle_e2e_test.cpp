@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kServiceSeconds = 120;
 
+// The lines mysqld --version prints, as standin.version gives them.
+constexpr char kMysql57[] = "mysqld  Ver 5.7.44 for Win64 on x86_64 (MySQL Community Server (GPL))";
+constexpr char kMysql80[] = "mysqld  Ver 8.0.36 for Win64 on x86_64 (MySQL Community Server - GPL)";
+constexpr char kMysql84[] = "mysqld  Ver 8.4.0 for Win64 on x86_64 (MySQL Community Server - GPL)";
+constexpr char kMariadb[] = "mysqld  Ver 10.11.6-MariaDB for Win64 on AMD64 (mariadb.org binary distribution)";
+
 std::wstring EnvironmentPath(const wchar_t *name) {
   wchar_t value[MAX_PATH] = {};
   GetEnvironmentVariableW(name, value, MAX_PATH);
@@ -834,49 +840,135 @@ TEST_F(BundleTest, DatabasesSurviveTheServerFoldersReplacement) {
 }
 
 // Another server on the data: a copy is kept first, and the log says where and which
-// version wrote it; a server that refuses the data is named, with the way back.
+// version wrote it; a change the servers cannot make is refused before the new one runs.
 struct ServerChange {
   const char *name;
-  const char *versionLine;
+  const char *firstVersion;  // the line --version gives for the first Start
+  const char *nextVersion;
+  const char *switches;      // standin.switches of mysqld for the second Start
   ButtonState start;
   std::vector<const char *> logSays;
+  bool copied;
 };
 
 class ServerChangeTest : public BundleTest, public testing::WithParamInterface<ServerChange> {};
 
-TEST_P(ServerChangeTest, KeepsACopyAndSaysWhatHappened) {
+TEST_P(ServerChangeTest, KeepsACopyOrRefusesAndSaysWhatHappened) {
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", GetParam().firstVersion);
+  CopyFileW((OwnDirectory() + L"\\standin_server.exe").c_str(), bundle_.Path(L"\\MySQL\\bin\\mariadb-upgrade.exe").c_str(), FALSE);
   PanelProcess panel = Open(bundle_);
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted);
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
-  bundle_.Write(L"\\MySQL\\bin\\standin.version", GetParam().versionLine);
+  const std::string data = bundle_.Read(L"\\data\\mysql\\standin-server.txt");
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", GetParam().nextVersion);
+  bundle_.Write(L"\\MySQL\\bin\\standin.switches", GetParam().switches);
   ClickAndWaitFor(panel, kCommand1Id, GetParam().start);
   const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
   for (const char *words : GetParam().logSays) EXPECT_NE(log.find(words), std::string::npos) << words << "\n" << log;
   std::smatch copy;
-  ASSERT_TRUE(std::regex_search(log, copy, std::regex(R"(data\\(mysql-copy-MySQL-8\.0\.36-\d{8}-\d{6}))"))) << log;
-  const std::string copied = copy[1];
-  EXPECT_NE(bundle_.Read((L"\\data\\" + std::wstring(copied.begin(), copied.end()) + L"\\standin-server.txt").c_str())
-                .find("Ver 8.0.36"),
-            std::string::npos);
+  const bool copied = std::regex_search(log, copy, std::regex(R"(ok copy: data\\(mysql-copy-\S+-\d{8}-\d{6}))"));
+  EXPECT_EQ(copied, GetParam().copied) << log;
+  if (copied) {
+    const std::string name = copy[1];
+    EXPECT_EQ(bundle_.Read((L"\\data\\" + std::wstring(name.begin(), name.end()) + L"\\standin-server.txt").c_str()), data);
+  } else {
+    EXPECT_EQ(bundle_.Read(L"\\data\\mysql\\standin-server.txt"), data);
+    EXPECT_EQ(log.find("step install"), std::string::npos) << log;
+  }
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
   EXPECT_TRUE(BundleServices().empty());
+  CloseNotepads();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Start, ServerChangeTest,
     testing::Values(
-        ServerChange{"AnUpgradeRunsOnTheDataOnceACopyIsKept",
-                     "mysqld  Ver 8.4.0 for Win64 on x86_64 (MySQL Community Server - GPL)", kStarted,
+        // A warning before the version line hides nothing.
+        ServerChange{"AnUpgradeRunsOnTheDataOnceACopyIsKept", kMysql80, kMysql84, "version-warning 1\n", kStarted,
                      {"data: last run by MySQL 8.0.36, now MySQL 8.4.0", "ok copy: data\\mysql-copy-MySQL-8.0.36-",
-                      "done: both servers run"}},
-        ServerChange{"AnotherServerThatRefusesTheDataIsNamedWithTheWayBack",
-                     "mysqld  Ver 10.11.6-MariaDB for Win64 on AMD64 (mariadb.org binary distribution)", kIdleStart,
-                     {"FAILED data-version: MariaDB 10.11.6 did not start on data last run by MySQL 8.0.36: MySQL and "
-                      "MariaDB cannot read each other's data. The way back: put MySQL 8.0.36 back in the MySQL folder, "
-                      "and data\\mysql-copy-MySQL-8.0.36-",
-                      "[data-version] Fix:"}}),
+                      "done: both servers run"},
+                     true},
+        ServerChange{"AChangeTheServersCannotMakeIsRefusedBeforeTheServerRuns", kMysql80, kMariadb, "", kIdleStart,
+                     {"FAILED data-version: MariaDB cannot read the data of MySQL 8 and later. The way: put MySQL "
+                      "8.0.36 back in the MySQL folder",
+                      "[data-version] Fix:"},
+                     false},
+        // Running, its port still closed while it upgrades: waited for, never taken as started.
+        ServerChange{"ASlowUpgradeIsWaitedForWhileItsPortIsClosed", kMysql80, kMysql84, "slow-upgrade 5\n", kStarted,
+                     {"is still starting; waiting up to 1800 seconds", "ok start-mysql: J_Mysql_", "done: both servers run"},
+                     true},
+        ServerChange{"MariadbTakesMysql57DataWithItsUpgradeTool", kMysql57, kMariadb, "", kStarted,
+                     {"data: last run by MySQL 5.7.44, now MariaDB 10.11.6", "ok data-upgrade: the upgrade tool",
+                      "Phase 1/8"},
+                     true}),
     [](const testing::TestParamInfo<ServerChange> &info) { return info.param.name; });
+
+// A change the new server keeps failing on: every Start after the first finds the copy kept,
+// and one copy stands. A copy an earlier Start did not finish is removed, never offered.
+TEST_F(BundleTest, RepeatedStartsOfAFailingChangeLeaveOneCopy) {
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  CreateDirectoryW(bundle_.Path(L"\\data\\mysql-copy-MySQL-8.0.36-20200101-000000.unfinished").c_str(), nullptr);
+  bundle_.Write(L"\\data\\mysql-copy-MySQL-8.0.36-20200101-000000.unfinished\\ibdata1", "half");
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", kMysql84);
+  bundle_.Write(L"\\MySQL\\bin\\standin.switches", "refuse-run 1\n");
+  for (int start = 0; start < 2; ++start) {
+    ClickAndWaitFor(panel, kCommand1Id, kIdleStart);
+    CloseNotepads();
+  }
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  EXPECT_NE(log.find("kept by an earlier Start of this change; no second copy is made"), std::string::npos) << log;
+  EXPECT_EQ(log.find("20200101-000000"), std::string::npos) << log;
+  EXPECT_NE(bundle_.Read(L"\\Ext\\B_Start.prev.log").find("removed data\\mysql-copy-MySQL-8.0.36-20200101-000000.unfinished"),
+            std::string::npos);
+  std::vector<std::wstring> copies;
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(bundle_.Path(L"\\data\\mysql-copy-*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do copies.push_back(found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string copy(copies[0].begin(), copies[0].end());
+  EXPECT_NE(log.find("FAILED data-version: MySQL 8.4.0 did not start on data another server or version wrote. The way "
+                     "back: put MySQL 8.0.36 back in the MySQL folder, and data\\" + copy + " in place of data\\mysql"),
+            std::string::npos)
+      << log;
+
+  // The way back taken: the old server, the copy in place of the data. It starts, with no new copy.
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+  DeleteFileW(bundle_.Path(L"\\MySQL\\bin\\standin.switches").c_str());
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", kMysql80);
+  ASSERT_TRUE(MoveFileW(bundle_.Path(L"\\data\\mysql").c_str(), bundle_.Path(L"\\data\\mysql-tried-8.4").c_str()));
+  ASSERT_TRUE(MoveFileW(bundle_.Path((L"\\data\\" + copies[0]).c_str()).c_str(), bundle_.Path(L"\\data\\mysql").c_str()));
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  EXPECT_EQ(bundle_.Read(L"\\Ext\\B_Start.log").find("copy"), std::string::npos) << bundle_.Read(L"\\Ext\\B_Start.log");
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+}
+
+// An older bundle's data, which no record speaks for, moved in on the Start that meets a new
+// server: copied before that server upgrades it.
+TEST_F(BundleTest, AnOlderBundlesDataIsCopiedBeforeItsFirstUpgrade) {
+  for (const wchar_t *folder : {L"\\MySQL\\data", L"\\MySQL\\data\\mysql", L"\\MySQL\\data\\shop"})
+    CreateDirectoryW(bundle_.Path(folder).c_str(), nullptr);
+  bundle_.Write(L"\\MySQL\\data\\shop\\orders.ibd", "the user's orders");
+  bundle_.Write(L"\\MySQL\\bin\\standin.version", kMysql84);
+  PanelProcess panel = Open(bundle_);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted);
+  const std::string log = bundle_.Read(L"\\Ext\\B_Start.log");
+  std::smatch copy;
+  ASSERT_TRUE(std::regex_search(log, copy, std::regex(R"(ok copy: data\\(mysql-copy-unknown-\d{8}-\d{6}))"))) << log;
+  const std::string name = copy[1];
+  EXPECT_EQ(bundle_.Read((L"\\data\\" + std::wstring(name.begin(), name.end()) + L"\\shop\\orders.ibd").c_str()),
+            "the user's orders");
+  EXPECT_EQ(bundle_.Read(L"\\data\\mysql\\shop\\orders.ibd"), "the user's orders");
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart);
+}
 
 // On a disk with no room for a copy, a server of another major line is not started on the
 // data: the Start says so, and not a byte of the data changes.
@@ -888,8 +980,8 @@ TEST_F(BundleTest, NoRoomForACopyStopsBeforeMySQLStarts) {
   Launch(panel);
   ClickAndWaitFor(panel, kCommand1Id, kStarted, bundle);
   ClickAndWaitFor(panel, kCommand2Id, kIdleStart, bundle);
-  const std::string ran = bundle.Read(L"\\data\\mysql-server.txt");
-  bundle.Write(L"\\MySQL\\bin\\standin.version", "mysqld  Ver 8.4.0 for Win64 on x86_64 (MySQL Community Server - GPL)");
+  const std::string ran = bundle.Read(L"\\data\\mysql\\velmora-server.txt");
+  bundle.Write(L"\\MySQL\\bin\\standin.version", kMysql84);
   ClickAndWaitFor(panel, kCommand1Id, kIdleStart, bundle);
   const std::string log = bundle.Read(L"\\Ext\\B_Start.log");
   EXPECT_NE(log.find("no room for a copy of data\\mysql"), std::string::npos) << log;
@@ -897,9 +989,54 @@ TEST_F(BundleTest, NoRoomForACopyStopsBeforeMySQLStarts) {
   EXPECT_NE(log.find("[data-copy] Fix:"), std::string::npos) << log;
   EXPECT_EQ(log.find("step install"), std::string::npos) << log;
   EXPECT_NE(bundle.Read(L"\\data\\mysql\\standin-server.txt").find("Ver 8.0.36"), std::string::npos);
-  EXPECT_EQ(bundle.Read(L"\\data\\mysql-server.txt"), ran);
+  EXPECT_EQ(bundle.Read(L"\\data\\mysql\\velmora-server.txt"), ran);
   WIN32_FIND_DATAW found;
   EXPECT_EQ(FindFirstFileW(bundle.Path(L"\\data\\mysql-copy-*").c_str(), &found), INVALID_HANDLE_VALUE);
+}
+
+// Fills the disk the file is on, as far as it goes.
+void FillDisk(const std::wstring &file) {
+  const HANDLE filler = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  const std::string chunk(1 << 16, 'x');
+  for (DWORD size = 1 << 16; size > 0; size /= 2) {
+    DWORD wrote = 0;
+    while (WriteFile(filler, chunk.data(), size, &wrote, nullptr) && wrote == size) {
+    }
+  }
+  CloseHandle(filler);
+}
+
+// A full disk while the Stop keeps an edited php.ini: the Start writes nothing over it and
+// says why; the edit stays where the user made it.
+TEST_F(BundleTest, AFullDiskWhileKeepingAnEditedConfigStopsTheStartWithTheEditInPlace) {
+  const std::wstring drive = EnvironmentPath(L"SMALL_DRIVE");
+  if (!Exists(drive + L"\\")) GTEST_SKIP() << "no small filesystem could be mounted here, so a full disk cannot be made";
+  InstalledBundle bundle(drive);
+  PanelProcess panel = Open(bundle);
+  Launch(panel);
+  ClickAndWaitFor(panel, kCommand1Id, kStarted, bundle);
+  ClickAndWaitFor(panel, kCommand2Id, kIdleStart, bundle);
+  // An edit larger than the room left: the panel's run record and the stop log still fit.
+  const std::string edited = bundle.Read(L"\\PHP\\php.ini") + "; " + std::string(64 << 10, '=') +
+                             "\r\nupload_max_filesize = 99M\r\n";
+  bundle.Write(L"\\PHP\\php.ini", edited);
+  bundle.Write(L"\\spare.bin", std::string(16 << 10, ' '));
+  FillDisk(bundle.Path(L"\\filler.bin"));
+  DeleteFileW(bundle.Path(L"\\spare.bin").c_str());
+  panel.Click(kCommand1Id);
+  const HWND box = panel.WaitForMessageBox();
+  const std::wstring text = box ? MessageBoxText(box) : L"";
+  DeleteFileW(bundle.Path(L"\\filler.bin").c_str());
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(text.find(L"保留修改过的配置文件"), std::wstring::npos) << testing::PrintToString(text);
+  EXPECT_NE(text.find(L"PHP\\php.ini"), std::wstring::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  DWORD code = 0;
+  ASSERT_TRUE(panel.WaitForExit(&code));
+  EXPECT_NE(code, 0u);
+  EXPECT_EQ(bundle.Read(L"\\PHP\\php.ini"), edited);
+  EXPECT_TRUE(BundleServices().empty());
 }
 
 // php.ini edited by hand: the next Start writes it anew, but the edit is kept beside it

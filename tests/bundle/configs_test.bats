@@ -139,17 +139,32 @@ setup_file() {
   stop_apache
   { mariadb -h 127.0.0.1 -P 667 -u root -N -e \
     "select option_value from wordpress.wp_options where option_name in ('blogname', 'WPLANG') order by option_name" 2>&1 | paste -sd' '; } | keep wp_options
+
+  # A port and the network, as the READMEs tell a user to set them: in conf, which no Start
+  # rewrites. Apache: a Define read before Listen, and the www folder opened to all.
+  printf 'Define APACHE_PORT 676\n' >"$BUNDLE/conf/apache/port.define"
+  printf '<Directory "${VELMORA}/www">\n    Require all granted\n</Directory>\n' >"$BUNDLE/conf/apache/lan.conf"
+  { serve http://127.0.0.1:676/; } | keep own_port_page
+  { from_another_address "http://10.250.$(($$ % 250)).1:676/index.php"; } | keep remote_granted
+  stop_apache
+  rm "$BUNDLE/conf/apache/port.define" "$BUNDLE/conf/apache/lan.conf"
+  # MySQL's and PHP's ports, read after my.ini and php.ini.
+  printf '[client]\nport=677\n[mysqld]\nport=677\n' >"$BUNDLE/conf/mysql/port.cnf"
+  { mariadbd --defaults-file="$BUNDLE/MySQL/my.ini" --user=root --help --verbose 2>&1 | grep -E '^port '; } | keep own_mysql_port
+  { my_print_defaults --defaults-file="$BUNDLE/MySQL/my.ini" client | grep -- --port= | tail -1; } | keep own_client_port
+  printf 'mysqli.default_port = 677\n' >"$BUNDLE/conf/php/port.ini"
+  { php -c "$BUNDLE/PHP/php-linux.ini" -r 'echo ini_get("mysqli.default_port");' 2>&1; } | keep own_php_port
 }
 
 # A request from another address: a network namespace of the test's own, joined by a veth
 # pair; the status code, or "unavailable" where no namespace can be made.
 from_another_address() { # url
   local net=10.250.$(($$ % 250))
-  if ip netns add "$NETNS" 2>/dev/null &&
+  if ip netns pids "$NETNS" >/dev/null 2>&1 || { ip netns add "$NETNS" 2>/dev/null &&
     ip link add "$VETH" type veth peer name "${VETH}c" && ip link set "${VETH}c" netns "$NETNS" &&
     ip addr add "$net.1/24" dev "$VETH" && ip link set "$VETH" up &&
     ip netns exec "$NETNS" ip addr add "$net.2/24" dev "${VETH}c" &&
-    ip netns exec "$NETNS" ip link set "${VETH}c" up; then
+    ip netns exec "$NETNS" ip link set "${VETH}c" up; }; then
     ip netns exec "$NETNS" curl -s -o /dev/null -w '%{http_code}' --max-time 5 "$1" || true
   else
     echo unavailable
@@ -227,6 +242,18 @@ teardown_file() {
 @test "a request from another address is refused (403), not served" {
   [ "$(said remote)" != unavailable ] || skip "no network namespace here, so a request from another address cannot be made"
   [ "$(said remote)" = 403 ]
+}
+
+@test "a port of the user's own and the network opened, both in conf/apache: served on 676 to another address" {
+  has "$(said own_port_page)" "session.save_path=$BUNDLE/PHP/tmp"
+  [ "$(said remote_granted)" != unavailable ] || skip "no network namespace here, so a request from another address cannot be made"
+  [ "$(said remote_granted)" = 200 ]
+}
+
+@test "MySQL's and PHP's ports of the user's own, in conf/mysql and conf/php, win over 667" {
+  grep -qE '^port +677$' <<<"$(said own_mysql_port)" || { echo "$(said own_mysql_port)"; return 1; }
+  [ "$(said own_client_port)" = "--port=677" ]
+  [ "$(said own_php_port)" = 677 ]
 }
 
 @test "WordPress installs in Chinese, its tables in the bundle's MariaDB on 667" {

@@ -104,6 +104,7 @@ FakeService &FakePlatform::AddService(const std::wstring &name, const std::wstri
   const auto plan = plans_.find(name);
   FakeService service = plan == plans_.end() ? FakeService{} : plan->second;
   service.info = ServiceInfo{name, state, commandLine, startsAtBoot};
+  if (service.listensOn == 0 && StartsWithName(name, L"J_Mysql_")) service.listensOn = 667;
   return services[name] = service;
 }
 
@@ -268,12 +269,19 @@ std::uint64_t FakePlatform::FolderSize(const std::wstring &folder) {
   return size;
 }
 
-std::uint64_t FakePlatform::FreeSpace(const std::wstring &) { return freeSpace; }
+std::optional<std::uint64_t> FakePlatform::SizeOf(const std::wstring &path) {
+  const Entry *entry = Find(path);
+  if (!entry || entry->folder) return std::nullopt;
+  return entry->bytes.size();
+}
+
+bool FakePlatform::InUse(const std::wstring &path) { return held.count(path) > 0; }
+
+bundlectl::DiskSpace FakePlatform::Disk(const std::wstring &) { return {freeSpace, diskSize}; }
 
 bool FakePlatform::CopyFolder(const std::wstring &from, const std::wstring &to) {
-  if (!IsFolder(from)) return Fail(kPathNotFound);
-  // As the real copy: the target first, then each entry, stopping at the first failure.
-  if (!MakeFolder(to)) return false;
+  if (!IsFolder(from) || !IsFolder(to)) return Fail(kPathNotFound);
+  // As the real copy: each entry into the folder made for it, stopping at the first failure.
   for (const std::wstring &path : Below(from)) {
     const Entry entry = *Find(path);
     const std::wstring target = to + path.substr(from.size());
@@ -411,7 +419,16 @@ bool FakePlatform::RemoveService(const std::wstring &name) {
 
 PortUse FakePlatform::Port(std::uint16_t port) {
   const auto found = ports.find(port);
-  return found == ports.end() ? PortUse{} : found->second;
+  if (found != ports.end()) return found->second;
+  for (auto &[name, service] : services) {
+    if (service.listensOn != port || service.info.state != kRunning) continue;
+    if (service.closedPortPolls > 0) {
+      --service.closedPortPolls;
+      continue;
+    }
+    return PortUse{true, 4242, L"mysqld.exe"};
+  }
+  return PortUse{};
 }
 
 }  // namespace bundletest

@@ -34,6 +34,8 @@ struct FakeService {
   bool hangsOnStop = false;     // stays STOP_PENDING for ever
   bool goneOnStop = false;      // removes itself as it stops
   bool onDemandFails = false;   // its start type cannot be changed
+  std::uint16_t listensOn = 0;  // the port it holds while running (a MySQL's: 667)
+  int closedPortPolls = 0;      // port checks that still find it closed while running (upgrading)
 };
 
 struct ToolCall {
@@ -74,6 +76,7 @@ class FakePlatform : public bundlectl::Platform {
   std::set<std::wstring, NoCase> unreadable;  // no read, no copy
   bool diskFull = false;                      // every write and copy fails
   std::uint64_t freeSpace = 1ull << 40;
+  std::uint64_t diskSize = 1ull << 41;
   bool noServiceManager = false;
   std::map<std::wstring, FakeService, NoCase> services;
   std::map<std::uint16_t, bundlectl::PortUse> ports;
@@ -100,7 +103,9 @@ class FakePlatform : public bundlectl::Platform {
   bool AppendFile(const std::wstring &path, const std::string &bytes) override;
   std::vector<std::wstring> Matching(const std::wstring &pattern) override;
   std::uint64_t FolderSize(const std::wstring &folder) override;
-  std::uint64_t FreeSpace(const std::wstring &folder) override;
+  std::optional<std::uint64_t> SizeOf(const std::wstring &path) override;
+  bool InUse(const std::wstring &path) override;
+  bundlectl::DiskSpace Disk(const std::wstring &folder) override;
   bool CopyFolder(const std::wstring &from, const std::wstring &to) override;
   void RemoveFolder(const std::wstring &folder) override;
   std::wstring ErrorText() override { return error_; }

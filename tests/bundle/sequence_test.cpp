@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bundle_files.h"
+#include "config_prints.h"
 #include "fake_platform.h"
 #include "kept_files.h"
 #include "verbs.h"
@@ -44,6 +46,19 @@ std::string MysqlLine(const std::string &version) {
 }
 const std::string kMariadbLine = "mysqld  Ver 10.11.6-MariaDB for Win64 on AMD64 (mariadb.org binary distribution)";
 
+// What a data folder holds of the user's: everything but the record the bundle keeps in it.
+std::map<std::wstring, std::string> UsersFiles(std::map<std::wstring, std::string> tree) {
+  tree.erase(L"velmora-server.txt");
+  return tree;
+}
+
+// The server a data folder's record names: its first line.
+std::string FirstLine(const std::string &text) { return text.substr(0, text.find("\r\n")); }
+// A record as a Start leaves it inside the data, at a time of the test's choosing.
+std::string RecordOf(const std::string &versionLine, const char *when = "20260101-120000") {
+  return versionLine + "\r\nrecorded " + when + "\r\n";
+}
+
 // B_Help.txt's lines for a step; the two "missing" steps share theirs, as the shipped file has them.
 std::string HelpFor(const std::string &step) {
   if (step == "apache-missing" || step == "mysql-missing")
@@ -55,8 +70,8 @@ std::string HelpFor(const std::string &step) {
 std::string HelpFile() {
   std::string help = "Causes and fixes, by the step of the Start or Stop that failed.\r\n\r\n";
   for (const char *step : {"rights", "ports", "helper", "apache-missing", "php-module", "runtime", "config", "folders",
-                           "init", "data", "data-copy", "data-version", "install-apache", "install-mysql",
-                           "start-apache", "start-mysql", "stop"})
+                           "init", "data", "data-busy", "data-copy", "data-version", "data-upgrade", "install-apache", "install-mysql",
+                           "start-apache", "start-mysql", "stop", "kept"})
     help += HelpFor(step) + "\r\n";
   return help;
 }
@@ -133,6 +148,16 @@ class Bundle {
   std::string Read(const std::wstring &relative) const { return machine.Text(At(relative)); }
   std::string StartLog() const { return Read(L"Ext\\B_Start.log"); }
   std::string StopLog() const { return Read(L"Ext\\B_Stop.log"); }
+
+  // What the panel does before a Start: the configs from their templates, and their record.
+  void PanelWritesConfigs() {
+    machine.AddFile(At(kPhpIni), kPhpIniText);
+    machine.AddFile(At(kHttpdConf), kHttpdConfText);
+    machine.AddFile(At(kMyIni), kMyIniText);
+    machine.AddFile(At(kConfigPrints), FormatConfigPrints({{"PHP\\php.ini", Fingerprint(kPhpIniText)},
+                                                          {"apache\\conf\\httpd.conf", Fingerprint(kHttpdConfText)},
+                                                          {"MySQL\\my.ini", Fingerprint(kMyIniText)}}));
+  }
 
   int Start() { return RunStart(machine, web, names); }
   int Stop() { return RunStop(machine, web, names); }
@@ -215,7 +240,7 @@ TEST(Start, AGoodBundleRunsBothServersOnDemandOnly) {
 
   for (const wchar_t *folder : kConfigFolders) EXPECT_EQ(b.machine.KindOf(b.At(folder)), PathKind::kFolder) << Narrow(folder);
   EXPECT_EQ(b.machine.KindOf(b.At(kSystemSchema)), PathKind::kFolder);
-  EXPECT_EQ(b.Read(kDataServer), MysqlLine("8.0.36") + "\r\n");
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));
 
   const std::string log = b.StartLog();
   EXPECT_TRUE(Holds(log, "start J_Apache_4711 J_Mysql_4711"));
@@ -246,7 +271,7 @@ TEST(Start, MariadbdStandsInForAMissingMysqld) {
   EXPECT_EQ(ran[4], L"MySQL\\bin\\mariadb-install-db.exe --datadir=\"C:\\web\\data\\mysql\"");
   EXPECT_EQ(ran[6], L"MySQL\\bin\\mariadbd.exe --install-manual J_Mysql_4711 --defaults-file=\"C:\\web\\MySQL\\my.ini\"");
   EXPECT_EQ(b.machine.FindService(b.names.mysql)->info.state, kRunning);
-  EXPECT_EQ(b.Read(kDataServer), kMariadbLine + "\r\n");
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), kMariadbLine);
 }
 
 TEST(Start, Php74ModuleIsAcceptedAndItsGdGetsTheNamePhpIniLoads) {
@@ -339,7 +364,8 @@ TEST(Start, EachFailureBeforeInstallEndsInItsStepWithNothingInstalled) {
        }},
       {"the MySQL name held by another folder's service", "install-mysql",
        "a service named J_Mysql_4711 exists already and is not this Start's",
-       [](Bundle &b) { b.ServiceOf(L"C:\\web2", b.names.mysql, kRunning); },
+       // on a port of its own, as another bundle's would be
+       [](Bundle &b) { b.ServiceOf(L"C:\\web2", b.names.mysql, kRunning).listensOn = 677; },
        [](Bundle &b) {
          EXPECT_EQ(b.machine.FindService(b.names.mysql)->info.state, kRunning);
          EXPECT_TRUE(b.machine.removedServices.empty());
@@ -394,37 +420,52 @@ TEST(Start, MysqlStillStartingIsWaitedForUpToTwoMinutes) {
     EXPECT_EQ(b.Start(), 0) << b.StartLog();
     EXPECT_TRUE(Holds(b.StartLog(), "wait start-mysql: J_Mysql_4711 is still starting; waiting up to 120 seconds"));
     EXPECT_TRUE(Holds(b.StartLog(), "ok start-mysql: J_Mysql_4711 is running"));
-    EXPECT_EQ(b.Read(kDataServer), MysqlLine("8.0.36") + "\r\n");
+    EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));
   }
   {
     Bundle b;
     b.machine.Plan(b.names.mysql).startPendingPolls = 1000000;
     const std::uint64_t before = b.machine.clock;
     ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql"});
-    EXPECT_TRUE(Holds(b.StartLog(), "J_Mysql_4711: START_PENDING"));
+    EXPECT_TRUE(Holds(b.StartLog(), "J_Mysql_4711 is still starting after 2 minutes; it is left to finish"));
     EXPECT_GE(b.machine.clock - before, 120000u);
+    EXPECT_TRUE(b.machine.FindService(b.names.mysql));  // never interrupted
   }
 }
 
-TEST(Start, MysqlRefusingDataAnotherServerWroteNamesTheWayBack) {
+// A change the servers cannot make is refused before the new server touches the data.
+TEST(Start, AChangeTheServersCannotMakeIsRefusedBeforeTheServerRuns) {
   Bundle b;
   b.machine.AddFile(b.At(L"data\\mysql\\mysql\\db.MAD"), "mariadb's");
-  b.machine.AddFile(b.At(kDataServer), kMariadbLine + "\r\n");
+  b.machine.AddFile(b.At(kDataRecord), RecordOf(kMariadbLine));
+  const auto data = b.machine.Tree(b.At(kData));
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-version"});
+  EXPECT_TRUE(Holds(b.StartLog(), "FAILED data-version: MySQL cannot read MariaDB's data. The way: put MariaDB 10.11.6 "
+                                  "back in the MySQL folder"));
+  EXPECT_EQ(b.machine.Tree(b.At(kData)), data);
+  EXPECT_TRUE(b.machine.Matching(b.At(kDataCopies)).empty());
+  EXPECT_FALSE(b.InstalledAny());
+}
+
+// A supported change the server then fails on: named, with the version that wrote the data
+// and the copy kept before it, as the way back.
+TEST(Start, MysqlRefusingAnUpgradeNamesTheWayBack) {
+  Bundle b;
+  b.machine.AddFile(b.At(L"data\\mysql\\mysql\\user.ibd"), "users");
+  b.machine.AddFile(b.At(kDataRecord), RecordOf(MysqlLine("8.0.36")));
+  b.mysqldSays = MysqlLine("8.4.0");
   b.machine.Plan(b.names.mysql).refusesToStart = true;
   ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql", "data-version"});
-  const std::string log = b.StartLog();
-  EXPECT_TRUE(Holds(log, "FAILED start-mysql: MySQL did not start: see MySQL\\logs\\mysql_error.log"));
-  EXPECT_TRUE(Holds(log, "FAILED data-version: MySQL 8.0.36 did not start on data last run by MariaDB 10.11.6: MySQL and "
-                         "MariaDB cannot read each other's data. The way back: put MariaDB 10.11.6 back in the MySQL "
-                         "folder, and data\\mysql-copy-MariaDB-10.11.6-20260314-092653 in place of data\\mysql"));
-  EXPECT_EQ(b.machine.Tree(b.At(L"data\\mysql-copy-MariaDB-10.11.6-20260314-092653")), b.machine.Tree(b.At(kData)));
-  EXPECT_EQ(b.Read(kDataServer), kMariadbLine + "\r\n");  // still who wrote it
+  EXPECT_TRUE(Holds(b.StartLog(), "FAILED data-version: MySQL 8.4.0 did not start on data another server or version "
+                                  "wrote. The way back: put MySQL 8.0.36 back in the MySQL folder, and "
+                                  "data\\mysql-copy-MySQL-8.0.36-20260314-092653 in place of data\\mysql"));
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));  // still who wrote it
   EXPECT_EQ(b.machine.FindService(b.names.apache)->info.state, kRunning);
 
   // Refused on data the same server wrote: nothing to say of the data.
   Bundle same;
   same.machine.AddFolder(same.At(kSystemSchema));
-  same.machine.AddFile(same.At(kDataServer), MysqlLine("8.0.36") + "\r\n");
+  same.machine.AddFile(same.At(kDataRecord), RecordOf(MysqlLine("8.0.36")));
   same.machine.Plan(same.names.mysql).refusesToStart = true;
   ExpectFailure(same, L"Ext\\B_Start.log", same.Start(), {"start-mysql"});
 }
@@ -435,7 +476,7 @@ TEST(Start, ApacheRefusingDoesNotKeepMysqlFromStarting) {
   ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-apache"});
   EXPECT_TRUE(Holds(b.StartLog(), "J_Apache_4711: STOPPED"));
   EXPECT_EQ(b.machine.FindService(b.names.mysql)->info.state, kRunning);
-  EXPECT_EQ(b.Read(kDataServer), MysqlLine("8.0.36") + "\r\n");
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));
 }
 
 // ---- MySQL's data
@@ -446,7 +487,7 @@ TEST(Data, AnOldBundlesMysqlDataIsMovedOutOnce) {
   b.machine.AddFile(b.At(L"MySQL\\data\\shop\\orders.ibd"), "orders");
   const auto before = b.machine.Tree(b.At(kOldData));
   EXPECT_EQ(b.Start(), 0) << b.StartLog();
-  EXPECT_EQ(b.machine.Tree(b.At(kData)), before);
+  EXPECT_EQ(UsersFiles(b.machine.Tree(b.At(kData))), before);
   EXPECT_EQ(b.machine.KindOf(b.At(kOldData)), PathKind::kNone);
   EXPECT_TRUE(Holds(b.StartLog(), "ok data: MySQL\\data moved to data\\mysql"));
   for (const std::wstring &ran : b.Ran()) EXPECT_EQ(ran.find(L"--initialize"), std::wstring::npos);
@@ -460,23 +501,176 @@ TEST(Data, DataInUseIsNeverOverwrittenByAZipsDataFolder) {
   b.machine.AddFile(b.At(L"MySQL\\data\\shop\\orders.ibd"), "the zip's orders");
   const auto data = b.machine.Tree(b.At(kData)), zips = b.machine.Tree(b.At(kOldData));
   EXPECT_EQ(b.Start(), 0) << b.StartLog();
-  EXPECT_EQ(b.machine.Tree(b.At(kData)), data);
+  EXPECT_EQ(UsersFiles(b.machine.Tree(b.At(kData))), data);
   EXPECT_EQ(b.machine.Tree(b.At(kOldData)), zips);
   EXPECT_TRUE(Holds(b.StartLog(), "MySQL\\data is left as it is"));
 }
 
-TEST(Data, AnotherVersionGetsACopyOfTheDataFirst) {
+// Data with the record of another version: one whole copy first, carrying its own record.
+class DataChange : public testing::Test {
+ protected:
+  void SetUp() override {
+    b.machine.AddFile(b.At(L"data\\mysql\\mysql\\user.ibd"), "users");
+    b.machine.AddFile(b.At(L"data\\mysql\\shop\\orders.ibd"), "orders");
+    b.machine.AddFile(b.At(kDataRecord), RecordOf(MysqlLine("8.0.36")));
+    b.mysqldSays = MysqlLine("8.4.0");
+    data = b.machine.Tree(b.At(kData));
+  }
+  std::vector<std::wstring> Copies() { return b.machine.Matching(b.At(kDataCopies)); }
+  const std::wstring copy = L"data\\mysql-copy-MySQL-8.0.36-20260314-092653";
   Bundle b;
-  b.machine.AddFile(b.At(L"data\\mysql\\mysql\\user.ibd"), "users");
-  b.machine.AddFile(b.At(L"data\\mysql\\shop\\orders.ibd"), "orders");
-  b.machine.AddFile(b.At(kDataServer), MysqlLine("8.0.36") + "\r\n");
-  b.mysqldSays = MysqlLine("8.4.0");
-  const auto data = b.machine.Tree(b.At(kData));
+  std::map<std::wstring, std::string> data;
+};
+
+TEST_F(DataChange, AnotherVersionGetsACopyOfTheDataFirst) {
   EXPECT_EQ(b.Start(), 0) << b.StartLog();
-  EXPECT_EQ(b.machine.Tree(b.At(L"data\\mysql-copy-MySQL-8.0.36-20260314-092653")), data);
+  EXPECT_EQ(b.machine.Tree(b.At(copy)), data);
   EXPECT_TRUE(Holds(b.StartLog(), "ok copy: data\\mysql-copy-MySQL-8.0.36-20260314-092653 holds the data as MySQL "
                                   "8.0.36 left it"));
-  EXPECT_EQ(b.Read(kDataServer), MysqlLine("8.4.0") + "\r\n");
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.4.0"));
+  EXPECT_EQ(FirstLine(b.Read(copy + L"\\velmora-server.txt")), MysqlLine("8.0.36"));  // the copy's own
+}
+
+TEST_F(DataChange, RepeatedStartsOfAFailingChangeLeaveOneCopy) {
+  b.machine.Plan(b.names.mysql).refusesToStart = true;
+  for (int minute = 30; minute < 33; ++minute) {
+    b.machine.now.minute = minute;
+    ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql", "data-version"});
+    b.machine.services.clear();
+    b.machine.shown.clear();
+  }
+  ASSERT_EQ(Copies().size(), 1u);
+  EXPECT_TRUE(Holds(b.StartLog(), "kept by an earlier Start of this change; no second copy is made"));
+  EXPECT_TRUE(Holds(b.StartLog(), "and data\\" + Narrow(Copies()[0]) + " in place of data\\mysql"));
+}
+
+// The way back taken (the old server back, the copy in place of the data): it starts as the
+// server that wrote it, with no new copy.
+TEST_F(DataChange, TheWayBackTakenStartsTheOldServerWithNoNewCopy) {
+  ASSERT_EQ(b.Start(), 0) << b.StartLog();
+  b.machine.services.clear();
+  b.machine.RemoveFolder(b.At(kData));
+  ASSERT_TRUE(b.machine.Rename(b.At(copy), b.At(kData)));
+  b.mysqldSays = MysqlLine("8.0.36");
+  b.machine.now.minute = 50;
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  EXPECT_FALSE(Holds(b.StartLog(), "copy"));
+  EXPECT_TRUE(Copies().empty());
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));
+}
+
+// An upgrade slower than the wait: never interrupted, nothing recorded, and a Start while it
+// still runs refuses; the one after it finds the copy already kept.
+TEST_F(DataChange, AServerStillUpgradingIsNeverInterrupted) {
+  b.machine.Plan(b.names.mysql).closedPortPolls = 1000000;
+  const std::uint64_t before = b.machine.clock;
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql"});
+  EXPECT_GE(b.machine.clock - before, 30u * 60 * 1000);
+  EXPECT_TRUE(Holds(b.StartLog(), "is still starting after 30 minutes, upgrading the data; it is left to finish"));
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.0.36"));
+
+  b.machine.shown.clear();
+  EXPECT_EQ(b.Stop(), 1);
+  EXPECT_TRUE(Holds(b.StopLog(), "FAILED stop: J_Mysql_4711 is still starting after two minutes"));
+  EXPECT_EQ(b.machine.FindService(b.names.mysql)->info.state, kRunning);
+
+  b.machine.shown.clear();
+  b.names = {L"J_Apache_5", L"J_Mysql_5"};
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-busy"});
+  EXPECT_TRUE(Holds(b.StartLog(), "FAILED data-busy: J_Mysql_4711 (RUNNING), a MySQL of this bundle"));
+  EXPECT_FALSE(b.machine.FindService(L"J_Mysql_5"));
+
+  // Done at last: stopped, and the next Start records it, with no second copy.
+  b.machine.FindService(b.names.mysql = L"J_Mysql_4711")->closedPortPolls = 0;
+  b.machine.shown.clear();
+  EXPECT_EQ(b.Stop(), 0) << b.StopLog();
+  b.names = {L"J_Apache_6", L"J_Mysql_6"};
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  EXPECT_EQ(Copies().size(), 1u);
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.4.0"));
+}
+
+TEST_F(DataChange, AFileAnotherProgramHoldsKeepsTheServerOff) {
+  b.machine.AddFile(b.At(L"data\\mysql\\ibdata1"), "in use");
+  b.machine.held.insert(b.At(L"data\\mysql\\ibdata1"));
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-busy"});
+  EXPECT_TRUE(Holds(b.StartLog(), "data\\mysql\\ibdata1 is held open by another program"));
+  EXPECT_TRUE(Copies().empty());
+  EXPECT_FALSE(b.InstalledAny());
+}
+
+// A copy cut short says so in its name: removed at the next Start, never offered as a way back.
+TEST_F(DataChange, AnUnfinishedCopyIsRemovedAndNeverOffered) {
+  const std::wstring cut = b.At(L"data\\mysql-copy-MySQL-8.0.36-20260301-080000.unfinished");
+  b.machine.AddFile(cut + L"\\mysql\\user.ibd", "half");
+  b.machine.Plan(b.names.mysql).refusesToStart = true;
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql", "data-version"});
+  EXPECT_EQ(b.machine.KindOf(cut), PathKind::kNone);
+  EXPECT_TRUE(Holds(b.StartLog(), "removed data\\mysql-copy-MySQL-8.0.36-20260301-080000.unfinished"));
+  EXPECT_FALSE(Holds(b.StartLog(), "20260301-080000.unfinished in place"));
+  EXPECT_EQ(Copies(), std::vector<std::wstring>{L"mysql-copy-MySQL-8.0.36-20260314-092653"});
+}
+
+// The clock set back: this run's copy name is an earlier run's, which is never written into.
+TEST_F(DataChange, ACopyNameThatExistsAlreadyIsNeverWrittenIntoNorRemoved) {
+  const std::wstring earlier = b.At(copy);
+  b.machine.AddFile(earlier + L"\\mysql\\user.ibd", "users as they were then");
+  const auto kept = b.machine.Tree(earlier);
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  EXPECT_EQ(b.machine.Tree(earlier), kept);
+  EXPECT_EQ(b.machine.Tree(b.At(copy + L"-2")), data);
+  EXPECT_TRUE(b.machine.removedFolders.empty());
+}
+
+// The servers' own rules, before anything runs: 5.7 data cannot go to 8.4 directly.
+TEST_F(DataChange, ASkippedSeriesIsRefusedNamingTheWay) {
+  b.machine.AddFile(b.At(kDataRecord), RecordOf(MysqlLine("5.7.44")));
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-version"});
+  EXPECT_TRUE(Holds(b.StartLog(), "go through MySQL 8.0: run it on the data once, then MySQL 8.4.0"));
+  EXPECT_EQ(b.machine.Tree(b.At(kData)), b.machine.Tree(b.At(kData)));
+  EXPECT_TRUE(Copies().empty());
+  EXPECT_FALSE(b.InstalledAny());
+}
+
+// MariaDB after a major upgrade, and after MySQL 5.x: its own tool, before the record names it.
+TEST_F(DataChange, TheUpgradeToolRunsBeforeTheRecordNamesTheNewServer) {
+  b.machine.AddFile(b.At(kDataRecord), RecordOf(MysqlLine("5.7.44")));
+  b.mysqldSays = kMariadbLine;
+  b.machine.AddFile(b.At(kMariadbUpgrade), "MZ");
+  int upgrades = 0;
+  b.machine.OnRun(b.At(kMariadbUpgrade), [&](const std::wstring &args, FakePlatform &) {
+    EXPECT_EQ(args, L"--defaults-file=\"C:\\web\\MySQL\\my.ini\" --user=root");
+    return Exited(++upgrades == 1 ? 1 : 0, "Phase 1/8: Checking and upgrading mysql database\r\n");
+  });
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-upgrade"});
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("5.7.44"));
+  b.machine.services.clear();
+  b.machine.shown.clear();
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  EXPECT_TRUE(Holds(b.StartLog(), "ok data-upgrade: the upgrade tool"));
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), kMariadbLine);
+  EXPECT_EQ(Copies().size(), 1u);
+}
+
+// Data no record speaks for (an older bundle's, moved in on this very Start): copied first.
+TEST(Data, DataWithNoRecordIsCopiedBeforeItsFirstRun) {
+  Bundle b;
+  b.machine.AddFile(b.At(L"MySQL\\data\\mysql\\user.ibd"), "users");
+  b.machine.AddFile(b.At(L"MySQL\\data\\shop\\orders.ibd"), "orders");
+  b.mysqldSays = MysqlLine("8.4.0");
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  const std::wstring copy = L"data\\mysql-copy-unknown-20260314-092653";
+  EXPECT_EQ(b.Read(copy + L"\\shop\\orders.ibd"), "orders");
+  EXPECT_TRUE(Holds(b.StartLog(), "data: last run by an unknown server (no record in the data), now MySQL 8.4.0"));
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.4.0"));
+
+  // A record too large to be one is named, and counts as none.
+  Bundle large;
+  large.machine.AddFolder(large.At(kSystemSchema));
+  large.machine.AddFile(large.At(kDataRecord), std::string(100000, 'x'));
+  EXPECT_EQ(large.Start(), 0) << large.StartLog();
+  EXPECT_TRUE(Holds(large.StartLog(), "data\\mysql\\velmora-server.txt holds 100000 bytes, more than any record"));
+  EXPECT_EQ(large.machine.Matching(large.At(kDataCopies)).size(), 1u);
 }
 
 TEST(Data, WithoutACopyOnlyTheSameMajorLineGoesOn) {
@@ -489,7 +683,9 @@ TEST(Data, WithoutACopyOnlyTheSameMajorLineGoesOn) {
   const auto noRoom = [](Bundle &b) { b.machine.freeSpace = 1 << 20; };
   const Case cases[] = {
       {"no room, 8.0 to 8.4", MysqlLine("8.4.0"), noRoom, false},
-      {"no room, MySQL to MariaDB", kMariadbLine, noRoom, false},
+      {"no room, MySQL 5.7 to MariaDB", kMariadbLine, noRoom, false},
+      // Room for the data but not for what Windows needs beside it: no room.
+      {"a disk a copy would fill, 8.0 to 8.4", MysqlLine("8.4.0"), [](Bundle &b) { b.machine.freeSpace = 900ull << 20; }, false},
       // A copy cut short is no copy: it goes, and the data stays as it was.
       {"a file that cannot be read, 8.0 to 8.4", MysqlLine("8.4.0"),
        [](Bundle &b) { b.machine.unreadable.insert(b.At(L"data\\mysql\\shop\\orders.ibd")); }, false},
@@ -500,49 +696,32 @@ TEST(Data, WithoutACopyOnlyTheSameMajorLineGoesOn) {
     Bundle b;
     b.machine.AddFile(b.At(L"data\\mysql\\mysql\\user.ibd"), "users");
     b.machine.AddFile(b.At(L"data\\mysql\\shop\\orders.ibd"), "orders");
-    b.machine.AddFile(b.At(kDataServer), MysqlLine("8.0.36") + "\r\n");
+    const std::string wrote = c.now == kMariadbLine ? MysqlLine("5.7.44") : MysqlLine("8.0.36");
+    b.machine.AddFile(b.At(kDataRecord), RecordOf(wrote));
     b.mysqldSays = c.now;
     c.stage(b);
     const auto data = b.machine.Tree(b.At(kData));
     const int code = b.Start();
-    EXPECT_TRUE(b.machine.Matching(b.At(L"data\\mysql-copy-*")).empty());
+    EXPECT_TRUE(b.machine.Matching(b.At(kDataCopies)).empty());
     if (c.goesOn) {
       EXPECT_EQ(code, 0) << b.StartLog();
       EXPECT_TRUE(Holds(b.StartLog(), "warning copy: going on without a copy, as the same major line reads the data"));
       continue;
     }
     ExpectFailure(b, L"Ext\\B_Start.log", code, {"data-copy"});
-    EXPECT_TRUE(Holds(b.StartLog(), "no copy of it could be kept; data\\mysql is untouched"));
+    EXPECT_TRUE(Holds(b.StartLog(), "no copy of it could be kept before another server or version runs on it; "
+                                    "data\\mysql is untouched"));
     EXPECT_EQ(b.machine.Tree(b.At(kData)), data);
-    EXPECT_EQ(b.Read(kDataServer), MysqlLine("8.0.36") + "\r\n");
     EXPECT_FALSE(b.InstalledAny());
   }
-}
-
-TEST(Data, ACopyNameThatExistsAlreadyIsNeverWrittenIntoNorRemoved) {
-  Bundle b;
-  b.machine.AddFile(b.At(L"data\\mysql\\mysql\\user.ibd"), "users");
-  b.machine.AddFile(b.At(kDataServer), MysqlLine("8.0.36") + "\r\n");
-  // The clock set back: this run's copy name is an earlier run's.
-  const std::wstring earlier = b.At(L"data\\mysql-copy-MySQL-8.0.36-20260314-092653");
-  b.machine.AddFile(earlier + L"\\mysql\\user.ibd", "users as they were then");
-  b.mysqldSays = MysqlLine("8.4.0");
-  const auto kept = b.machine.Tree(earlier);
-  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-copy"});
-  EXPECT_TRUE(Holds(b.StartLog(), "data\\mysql-copy-MySQL-8.0.36-20260314-092653 exists already, and is left as it is"));
-  EXPECT_EQ(b.machine.Tree(earlier), kept);
-  EXPECT_TRUE(b.machine.removedFolders.empty());
 }
 
 // ---- Configs someone edited
 
 TEST(Configs, AnEditedConfigIsKeptOnceAndTheNextStartSaysSo) {
   Bundle b;
+  b.PanelWritesConfigs();
   ASSERT_EQ(b.Start(), 0) << b.StartLog();
-  EXPECT_EQ(ParseConfigPrints(b.Read(kConfigPrints)),
-            (std::vector<ConfigPrint>{{"PHP\\php.ini", Fingerprint(kPhpIniText)},
-                                      {"apache\\conf\\httpd.conf", Fingerprint(kHttpdConfText)},
-                                      {"MySQL\\my.ini", Fingerprint(kMyIniText)}}));
 
   const std::string edited = "[PHP]\r\nmemory_limit = 1G\r\n";
   b.machine.AddFile(b.At(kPhpIni), edited);
@@ -559,10 +738,36 @@ TEST(Configs, AnEditedConfigIsKeptOnceAndTheNextStartSaysSo) {
   EXPECT_EQ(b.machine.Matching(b.At(L"PHP\\php.ini.edited-*")).size(), 1u);
 
   // The panel writes php.ini again, then starts.
-  b.machine.AddFile(b.At(kPhpIni), kPhpIniText);
+  b.PanelWritesConfigs();
   EXPECT_EQ(b.Start(), 0) << b.StartLog();
   EXPECT_EQ(Count(b.StartLog(), keptLine), 1u);
   EXPECT_EQ(b.machine.KindOf(b.At(kKeptConfigs)), PathKind::kNone);
+}
+
+// An edit that cannot be kept (a full disk, say) is not recorded as the panel's own: the panel
+// then refuses to write over it, and the Stop says so.
+TEST(Configs, AnEditThatCannotBeKeptStaysUnrecorded) {
+  Bundle b;
+  b.PanelWritesConfigs();
+  ASSERT_EQ(b.Start(), 0) << b.StartLog();
+  const std::string edited = "[PHP]\r\nmemory_limit = 1G\r\n";
+  b.machine.AddFile(b.At(kPhpIni), edited);
+  // The copy's own file cannot be written (the log still can, in this fake).
+  b.machine.held.insert(b.At(L"PHP\\php.ini.edited-20260314-092653"));
+  EXPECT_EQ(b.Stop(), 1);
+  b.machine.held.clear();
+  EXPECT_TRUE(Holds(b.StopLog(), "FAILED kept: could not keep PHP\\php.ini as PHP\\php.ini.edited-20260314-092653"));
+  const std::vector<ConfigPrint> record = ParseConfigPrints(b.Read(kConfigPrints));
+  EXPECT_FALSE(IsRecorded(record, "PHP\\php.ini", edited));
+  EXPECT_TRUE(IsRecorded(record, "PHP\\php.ini", kPhpIniText));
+  EXPECT_TRUE(IsRecorded(record, "apache\\conf\\httpd.conf", kHttpdConfText));
+  EXPECT_EQ(b.Read(kPhpIni), edited);
+
+  // Once there is room, the next Stop keeps it, and records it.
+  b.machine.shown.clear();
+  EXPECT_EQ(b.Stop(), 0) << b.StopLog();
+  EXPECT_TRUE(IsRecorded(ParseConfigPrints(b.Read(kConfigPrints)), "PHP\\php.ini", edited));
+  EXPECT_EQ(b.machine.Matching(b.At(L"PHP\\php.ini.edited-*")).size(), 1u);
 }
 
 // ---- The Stop

@@ -9,17 +9,22 @@
 // folder that holds anything and says so only in that log unless given --console; and,
 // started by the service manager, refusing (as mysqld) an uninitialised data folder or a
 // missing tmpdir, else listening on the port its config names until the service is
-// stopped. As a service it logs its start type and PATH. A file "standin.switches" beside
+// stopped. As a service it logs its start type and PATH. Named mysql_upgrade.exe or
+// mariadb-upgrade.exe it is the upgrade tool: it logs that it ran. A file "standin.switches" beside
 // it changes it, a line each: "slow-install SECONDS" and "slow-stop SECONDS" take that long
 // to register the service and to stop it; "slow-start SECONDS" keeps the service
 // START_PENDING that long, as a MySQL recovering after a power cut does; "never-stop 1"
 // leaves a stop request STOP_PENDING for as long as the line stands, as a hung server does;
 // "remove-on-stop 1" deletes its own service as it stops, so the service is gone when the
 // stop returns; "version-exit CODE" makes -v/--version end with that code, as a program
-// Windows cannot load does (0xC0000135 and friends). A file "standin.version" beside it
+// Windows cannot load does (0xC0000135 and friends); "version-warning 1" prints a warning
+// line before the version, as a deprecated program name or an option out of range makes
+// it; "refuse-run 1" makes mysqld end at once as a service; "slow-upgrade SECONDS" keeps
+// its port closed that long, running, when it upgrades data an earlier version marked.
+// A file "standin.version" beside it
 // holds the line --version prints (else MySQL 8.0.36's); mysqld marks a data folder it
-// initialises or runs on with that line, and refuses one another server marked (MariaDB
-// and MySQL each other's, an earlier version a later one's), as the real ones do. Never shipped.
+// initialises or runs on with that line, and refuses one another server marked (MySQL
+// MariaDB's, MariaDB MySQL 8's, an earlier version a later one's), as the real ones do. Never shipped.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -47,6 +52,7 @@ std::wstring OwnPath() {
 }
 
 bool IsApache() { return OwnPath().find(L"httpd.exe") != std::wstring::npos; }
+bool IsUpgradeTool() { return OwnPath().find(L"upgrade.exe") != std::wstring::npos; }
 bool IsPhp() { return OwnPath().find(L"php.exe") != std::wstring::npos; }
 
 // httpd.exe -v | -t -f CONF | -k install|uninstall|runservice -n NAME [-f CONF]
@@ -194,10 +200,13 @@ std::wstring MysqlPath(const std::wstring &configPath, const char *key) {
   return path;
 }
 
-// The port the config asks for: Apache's "Listen N", MySQL's "port=N" in [mysqld].
+// The port the config asks for: Apache's "Listen N" (or "Listen ${NAME}" and NAME's first
+// "Define NAME N"), MySQL's "port=N" in [mysqld].
 unsigned short ConfiguredPort(const std::wstring &configPath) {
-  const std::string port = ConfigValue(configPath, IsApache() ? std::regex(R"(^\s*Listen\s+(?:[\d.]+:)?(\d+))")
-                                                              : std::regex(R"(^\s*port\s*=\s*(\d+))"));
+  std::string port = ConfigValue(configPath, IsApache() ? std::regex(R"(^\s*Listen\s+(?:[\d.]+:)?(\d+|\$\{\w+\}))")
+                                                        : std::regex(R"(^\s*port\s*=\s*(\d+))"));
+  if (port.rfind("${", 0) == 0)
+    port = ConfigValue(configPath, std::regex("^\\s*Define\\s+" + port.substr(2, port.size() - 3) + "\\s+(\\d+)"));
   return port.empty() ? 0 : static_cast<unsigned short>(std::stoi(port));
 }
 
@@ -222,7 +231,7 @@ int CheckConfig(const Invocation &call) {
       "ServerRoot", "Listen", "ServerName", "ServerAdmin", "LoadModule", "LoadFile", "PHPIniDir",
       "SetHandler", "ThreadsPerChild", "MaxConnectionsPerChild", "AllowOverride", "Require", "DocumentRoot",
       "Options", "DirectoryIndex", "ErrorLog", "LogLevel", "LogFormat", "CustomLog", "TypesConfig",
-      "AddType", "ScriptAlias", "AddDefaultCharset", "ServerTokens", "ServerSignature", "IncludeOptional"};
+      "AddType", "ScriptAlias", "AddDefaultCharset", "ServerTokens", "ServerSignature", "IncludeOptional", "Define"};
   std::ifstream file(call.configPath.c_str());
   if (!file) {
     std::fwprintf(stderr, L"httpd.exe: Could not open configuration file %ls: No such file or directory\n",
@@ -274,9 +283,12 @@ std::wstring StartType(const std::wstring &serviceName) {
   return start == SERVICE_DEMAND_START ? L"demand" : start == SERVICE_AUTO_START ? L"auto" : L"other";
 }
 
-// Why the server would not start, like the real one, or empty.
-std::wstring RefusalToRun() {
+// Why the server would not start, like the real one, or empty; `upgrades` says whether it
+// upgrades data an earlier version marked.
+std::wstring RefusalToRun(bool &upgrades) {
+  upgrades = false;
   if (IsApache()) return {};
+  if (Switch("refuse-run")) return L"refuses to run (refuse-run)";
   const std::wstring dataDir = MysqlPath(g_call.configPath, "datadir");
   if (!Exists(dataDir + L"\\mysql")) return L"data folder not initialised: " + dataDir;
   const std::wstring tmpDir = MysqlPath(g_call.configPath, "tmpdir");
@@ -287,9 +299,11 @@ std::wstring RefusalToRun() {
   mark.close();
   const auto [wroteMariadb, wroteMajor, wroteMinor] = ServerOf(wrote);
   const auto [mariadb, major, minor] = ServerOf(VersionLine());
-  if (!wrote.empty() && (wroteMariadb != mariadb || std::tie(wroteMajor, wroteMinor) > std::tie(major, minor)))
+  // MariaDB takes MySQL 5.x data; nothing else crosses between them, and no server goes back.
+  const bool otherServer = wroteMariadb != mariadb && !(mariadb && wroteMajor <= 5);
+  if (!wrote.empty() && (otherServer || (wroteMariadb == mariadb && std::tie(wroteMajor, wroteMinor) > std::tie(major, minor))))
     return L"data folder written by another server: " + std::wstring(wrote.begin(), wrote.end());
-  MarkData(dataDir);  // upgraded in place, as the real server does
+  upgrades = !wrote.empty() && wrote != VersionLine();
   return {};
 }
 
@@ -339,12 +353,20 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
   wchar_t path[32767] = {};
   GetEnvironmentVariableW(L"PATH", path, 32767);
   Log(g_call.serviceName + L" start type " + StartType(g_call.serviceName) + L", PATH=" + path);
-  const std::wstring refusal = RefusalToRun();
+  bool upgrades = false;
+  const std::wstring refusal = RefusalToRun(upgrades);
   if (!refusal.empty()) {
     Log(g_call.serviceName + L" refused to run: " + refusal);
     Report(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR);
     return;
   }
+  if (upgrades) {
+    // Running, its port still closed, as a server upgrading a large database is.
+    Report(SERVICE_RUNNING);
+    Log(g_call.serviceName + L" upgrading the data");
+    Sleep(Switch("slow-upgrade") * 1000);
+  }
+  if (!IsApache()) MarkData(MysqlPath(g_call.configPath, "datadir"));  // upgraded in place, as the real server does
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
   const unsigned short port = ConfiguredPort(g_call.configPath);
@@ -370,6 +392,13 @@ void WINAPI ServiceMain(DWORD, wchar_t **) {
 
 int wmain(int argc, wchar_t **argv) {
   const std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (IsUpgradeTool()) {  // mysql_upgrade / mariadb-upgrade --defaults-file=... --user=root
+    std::wstring line = L"upgrade tool ran:";
+    for (const std::wstring &arg : args) line += L" " + arg;
+    Log(line);
+    std::wprintf(L"Phase 1/8: Checking and upgrading mysql database\n");
+    return static_cast<int>(Switch("upgrade-exit"));
+  }
   if (IsPhp()) {  // php.exe -n -v
     if (const DWORD code = Switch("version-exit")) ExitProcess(code);
     std::wprintf(L"PHP 8.2.0 (cli) (stand-in)\n");
@@ -383,8 +412,13 @@ int wmain(int argc, wchar_t **argv) {
       return Remove(g_call);
     case Invocation::Action::kVersion:
       if (const DWORD code = Switch("version-exit")) ExitProcess(code);
-      if (IsApache()) std::wprintf(L"Server version: Apache/2.4 (stand-in)\n");
-      else std::printf("%s\n", VersionLine().c_str());
+      if (IsApache()) {
+        std::wprintf(L"Server version: Apache/2.4 (stand-in)\n");
+      } else {
+        if (Switch("version-warning"))
+          std::printf("mysqld: Deprecated program name. It will be removed in a future release, use 'mariadbd' instead\n");
+        std::printf("%s\n", VersionLine().c_str());
+      }
       return 0;
     case Invocation::Action::kCheckConfig:
       return CheckConfig(g_call);
