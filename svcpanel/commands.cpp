@@ -48,8 +48,9 @@ std::string RecordedName(const wchar_t *config) { return AsciiBytes(config + 1);
 void RefuseUnkeptEdits(const std::wstring &programDir) {
   const std::wstring recordPath = programDir + kConfigRecord;
   if (!Exists(recordPath)) return;
+  // A record grown past any the panel writes cannot vouch for the configs.
   const std::optional<std::string> record = ReadFileOfAtMost(recordPath, kConfigRecordLimit);
-  if (!record) return;
+  if (!record) throw PanelError(kKeepEditedConfigOperation, recordPath, kEditedConfigNotKeptText);
   const std::vector<bundlectl::ConfigPrint> prints = bundlectl::ParseConfigPrints(*record);
   for (const wchar_t *config : kConfigTargets) {
     const std::wstring path = programDir + config;

@@ -66,24 +66,30 @@ std::wstring FreeCopyName(Platform &platform, const std::wstring &bundle, const 
   }
 }
 
+// A copy's end: whole under its name, none (its folder removed again), or whole under the
+// unfinished name, which the next Start would remove: then nothing may go on without it.
+enum class Copy { kWhole, kNone, kNotNamed };
+
 // Copies into a folder made for it under a name that says it is unfinished, renamed once whole.
-bool CopyData(Platform &platform, const std::wstring &bundle, const std::wstring &name, RunLog &log) {
+Copy CopyData(Platform &platform, const std::wstring &bundle, const std::wstring &name, RunLog &log) {
   const std::wstring root = Under(bundle, kDataRoot);
   const std::wstring unfinished = root + L"\\" + Widen(UnfinishedName(platform.Encode(name)));
   if (!platform.MakeFolder(unfinished)) {
     log.Line(L"could not make the copy's folder: " + platform.ErrorText());
-    return false;
+    return Copy::kNone;
   }
   if (!platform.CopyFolder(Under(bundle, kData), unfinished)) {
     log.Line(L"could not copy data\\mysql: " + platform.ErrorText());
     platform.RemoveFolder(unfinished);
-    return false;
+    return Copy::kNone;
   }
   if (!platform.Rename(unfinished, root + L"\\" + name)) {
-    log.Line(L"could not name the copy data\\" + name + L": " + platform.ErrorText());
-    return false;
+    log.Fail("data-copy", L"the copy of data\\mysql is whole but could not be named data\\" + name + L" (" +
+                              platform.ErrorText() + L"); rename it so before the next Start, which would take it "
+                              L"for unfinished. MySQL is not started");
+    return Copy::kNotNamed;
   }
-  return true;
+  return Copy::kWhole;
 }
 
 }  // namespace
@@ -140,20 +146,23 @@ bool DataIsFree(Platform &platform, const std::wstring &bundle, RunLog &log) {
 DataPlan PlanForData(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
                      RunLog &log) {
   std::optional<std::string> record = DataRecord(platform, bundle, log);
-  // An earlier bundle kept its record beside the data: taken only when it names this very server.
-  if (!record && now) {
+  std::optional<ServerVersion> wrote = record ? ParseVersionOutput(*record) : std::nullopt;
+  // An earlier bundle kept its record beside the data: it still tells what the data needs, and
+  // when it names this very server it becomes the data's own.
+  if (!record) {
     const std::optional<std::string> old = ReadRecord(platform, Under(bundle, kOldDataRecord), kOldDataRecord, log);
-    const std::optional<ServerVersion> oldVersion = old ? ParseVersionOutput(*old) : std::nullopt;
-    if (oldVersion && *oldVersion == *now && oldVersion->mariadb == now->mariadb) {
+    wrote = old ? ParseVersionOutput(*old) : std::nullopt;
+    if (wrote && now && *wrote == *now && wrote->mariadb == now->mariadb) {
       record = RecordText(std::string(VersionLineIn(*old)), platform.Now());
       if (platform.WriteFile(Under(bundle, kDataRecord), *record))
         log.Line(L"data: data\\mysql-server.txt, an earlier bundle's record, names this server; recorded inside the data now");
     }
   }
-  const std::optional<ServerVersion> wrote = record ? ParseVersionOutput(*record) : std::nullopt;
   const DataPlan plan = PlanDataChange(wrote, now);
   if (plan.change)
-    log.Line(L"data: last run by " + (record ? Described(wrote) : L"an unknown server (no record in the data)") +
+    log.Line(L"data: last run by " + (record ? Described(wrote)
+                                      : wrote ? Described(wrote) + L" (an earlier bundle's record beside the data)"
+                                              : L"an unknown server (no record in the data)") +
              L", now " + (now ? Described(now) : L"a server whose version cannot be read"));
   return plan;
 }
@@ -188,14 +197,17 @@ bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const 
              L" MB free for the server and the rest of the disk");
   } else {
     const std::wstring name = FreeCopyName(platform, bundle, wrote);
-    copied = CopyData(platform, bundle, name, log);
+    const Copy copy = CopyData(platform, bundle, name, log);
+    if (copy == Copy::kNotNamed) return false;
+    copied = copy == Copy::kWhole;
     if (copied)
       log.Line(L"ok copy: data\\" + name + L" holds the data as " + Described(wrote) +
                L" left it; to go back, put that server in the MySQL folder and this copy in place of data\\mysql");
   }
   if (copied) return true;
-  if (plan.sameLine) {
-    log.Line(L"warning copy: going on without a copy, as the same major line reads the data as it is");
+  if (plan.oldServerStillReads) {
+    log.Line(L"warning copy: going on without a copy, as " + Described(wrote) +
+             L" still reads the data after this change");
     return true;
   }
   log.Fail("data-copy", L"MySQL is not started: " + Described(wrote) + L" wrote the data, and no copy of it could be "

@@ -12,7 +12,8 @@ namespace bundlectl {
 struct DataPlan {
   bool change = false;     // not the server and version that last ran on the data (or unknown)
   bool refused = false;    // the servers say it cannot work: the new server must not touch the data
-  bool sameLine = false;   // same server and major line, not a downgrade: the old one still reads it
+  bool oldServerStillReads = false;  // the server that wrote the data reads what this one leaves
+
   bool upgradeTool = false;  // the server's own upgrade tool runs once it has started
   std::string why, way;    // for a refusal: the cause, and the way to take instead
 };

@@ -30,21 +30,27 @@ struct HandleCloser {
 };
 using Lock = std::unique_ptr<void, HandleCloser>;
 
+// Longer than any copy of the data and the wait for an upgrade after it.
+constexpr DWORD kBusyWaitMilliseconds = 45 * 60 * 1000;
+
 // One Start or Stop at a time for the bundle, whichever panel or script runs it: a Start
-// whose panel (or cmd) was closed goes on to its end before the next one begins.
-// Past ten minutes the other run is taken for hung, and this one goes on without the lock.
-Lock WaitForTheBundle(const std::wstring &bundle) {
+// whose panel (or cmd) was closed goes on to its end before the next one begins. False when
+// another run still holds the bundle after the wait; where no lock can be made at all (a
+// read-only folder), a run goes on without one.
+bool WaitForTheBundle(const std::wstring &bundle, Lock &lock) {
   const std::wstring path = Under(bundle, kBusyLock);
   // A lock file a read-only copy of the bundle brought along would refuse every run.
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   for (DWORD waited = 0;; waited += 250) {
-    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) return Lock(lock);
+    lock.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (lock.get() != INVALID_HANDLE_VALUE) return true;
+    lock.release();
     // Held by another run; or, for a moment, still being deleted as that run ends.
     const DWORD error = GetLastError();
     const bool held = error == ERROR_SHARING_VIOLATION || (error == ERROR_ACCESS_DENIED && waited < 2000);
-    if (!held || waited >= 10 * 60 * 1000) return Lock();
+    if (!held) return true;
+    if (waited >= kBusyWaitMilliseconds) return false;
     Sleep(250);
   }
 }
@@ -56,7 +62,8 @@ int Run(const std::vector<std::wstring> &args) {
   const bool start = args.size() == 3 && args[0] == L"start";
   const bool stop = (args.size() == 1 || args.size() == 3) && args[0] == L"stop";
   if (start || stop) {
-    const Lock lock = WaitForTheBundle(bundle);
+    Lock lock;
+    if (!WaitForTheBundle(bundle, lock)) return ReportBusy(platform, bundle, start ? kStartLog : kStopLog);
     const ServiceNames names = args.size() == 3 ? ServiceNames{args[1], args[2]} : ServiceNames{};
     return start ? RunStart(platform, bundle, names) : RunStop(platform, bundle, names);
   }

@@ -59,18 +59,49 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, text.find_first_of(" \t"));
 }
 
+// A value without the quotes around it.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The option groups a MySQL or MariaDB server reads: [mysqld], [server], [mariadb] and their
+// versioned and named kin.
+bool IsServerGroup(std::string_view group) {
+  for (const std::string_view name : {"mysqld", "server", "mariadb", "mariadbd"})
+    if (group == name || (group.substr(0, name.size()) == name && group.size() > name.size() && group[name.size()] == '-'))
+      return true;
+  return false;
+}
+
 ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles) {
   ServerPorts ports;
+  // Apache reads its files in order: a Define takes effect where it stands, a later one
+  // replaces an earlier, and <IfDefine> sections count only when their condition holds.
   std::map<std::string, std::string, std::less<>> defines;
+  std::vector<bool> active;
   std::string listen;
   for (const std::string &file : apacheFiles)
     ForEachLine(file, [&](std::string_view line) {
       line = Trimmed(line);
+      if (line.substr(0, 10) == "<IfDefine ") {
+        std::string_view name = Trimmed(line.substr(10, line.find('>') - 10));
+        const bool negated = !name.empty() && name.front() == '!';
+        if (negated) name.remove_prefix(1);
+        active.push_back((defines.count(name) > 0) != negated);
+        return;
+      }
+      if (line.substr(0, 11) == "</IfDefine>") {
+        if (!active.empty()) active.pop_back();
+        return;
+      }
+      for (const bool holds : active)
+        if (!holds) return;
       const std::string_view directive = FirstWord(line);
       const std::string_view rest = Trimmed(line.substr(directive.size()));
       if (directive == "Define") {
         const std::string_view name = FirstWord(rest);
-        defines.emplace(std::string(name), std::string(FirstWord(rest.substr(name.size()))));
+        defines.insert_or_assign(std::string(name), std::string(Unquoted(FirstWord(rest.substr(name.size())))));
       } else if (directive == "Listen") {
         listen = std::string(FirstWord(rest));
       }
@@ -81,13 +112,19 @@ ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vect
     value = found == defines.end() ? std::string_view() : std::string_view(found->second);
   }
   if (const std::uint16_t port = PortNumber(value.substr(value.rfind(':') + 1))) ports.apache = port;
-  for (const std::string &options : mysqlOptionFiles)
+  for (const std::string &options : mysqlOptionFiles) {
+    bool server = false;
     ForEachLine(options, [&](std::string_view line) {
-      line = Trimmed(line);
+      line = Trimmed(line.substr(0, line.find('#')));
+      if (!line.empty() && line.front() == '[') {
+        server = IsServerGroup(Trimmed(line.substr(1, line.find(']') - 1)));
+        return;
+      }
       const std::size_t equals = line.find('=');
-      if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
-      if (const std::uint16_t port = PortNumber(Trimmed(line.substr(equals + 1)))) ports.mysql = port;
+      if (!server || equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
+      if (const std::uint16_t port = PortNumber(Unquoted(Trimmed(line.substr(equals + 1))))) ports.mysql = port;
     });
+  }
   return ports;
 }
 

@@ -14,9 +14,10 @@ namespace bundlectl {
 std::string ExitWords(std::uint32_t code);
 
 // The ports the configs give the servers: Apache's last "Listen [address:]N" or "Listen
-// ${NAME}", NAME's first "Define NAME N" over the Apache files in the order Apache reads
-// them (a user's conf\apache\*.define before httpd.conf's own default); MySQL's last
-// "port=N" over my.ini and then the option files of conf\mysql, read after it.
+// ${NAME}", with NAME as its Defines leave it over the Apache files in the order Apache
+// reads them (a user's conf\apache\*.define before httpd.conf's default under <IfDefine
+// !NAME>); MySQL's last "port=N" of a server group over my.ini and then the option files of
+// conf\mysql, read after it.
 struct ServerPorts {
   std::uint16_t apache = 666, mysql = 667;
 };

@@ -322,7 +322,11 @@ class StartRun {
            Widen(DescribeOrUnknown(mysqlVersion_)) + L" needs it after this change");
       return false;
     }
-    return Succeeded(Tool(tool, L"--defaults-file=\"" + Path(kMyIni) + L"\" --user=root", L"the upgrade tool"));
+    // On the port the server really serves, which conf\mysql may have moved from my.ini's.
+    return Succeeded(Tool(tool,
+                          L"--defaults-file=\"" + Path(kMyIni) + L"\" --user=root --host=127.0.0.1 --port=" +
+                              std::to_wstring(ports_.mysql),
+                          L"the upgrade tool"));
   }
 
   Platform &platform_;

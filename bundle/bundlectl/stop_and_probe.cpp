@@ -55,4 +55,11 @@ int RunProbe(Platform &platform, const std::wstring &bundle) {
   return 1;
 }
 
+int ReportBusy(Platform &platform, const std::wstring &bundle, const std::wstring &logName) {
+  RunLog log(platform, bundle, logName, L"wait for another Start or Stop of this bundle");
+  log.Fail("busy", L"another Start or Stop of this bundle still runs after 45 minutes (a large copy of the data, or "
+                   L"an upgrade?); nothing was done, so that no two runs work on the servers or the data at once");
+  return log.Finish(L"done");
+}
+
 }  // namespace bundlectl

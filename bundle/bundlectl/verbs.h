@@ -22,5 +22,8 @@ int RunStop(Platform &platform, const std::wstring &bundle, const ServiceNames &
 // Writes Ext\T_Port.txt: "a1m1" when the bundle's Apache and MySQL both run, else a0m1 and
 // so on; with no answer, no file at all, and exit code 1.
 int RunProbe(Platform &platform, const std::wstring &bundle);
+// Another Start or Stop of the bundle still runs after a long wait: nothing is done, and the
+// log (Ext\<logName>.log) says so.
+int ReportBusy(Platform &platform, const std::wstring &bundle, const std::wstring &logName);
 
 }  // namespace bundlectl

@@ -384,7 +384,14 @@ bool Win32Platform::CopyFolder(const std::wstring &from, const std::wstring &to)
   return CopyTree(from, to, failure) || Fail(failure.code, failure.path);
 }
 
-void Win32Platform::RemoveFolder(const std::wstring &folder) { RemoveTree(folder); }
+void Win32Platform::RemoveFolder(const std::wstring &folder) {
+  // A junction by the name goes alone: what it points at is not ours.
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    RemoveDirectoryW(folder.c_str());
+  else
+    RemoveTree(folder);
+}
 
 std::wstring Win32Platform::ErrorText() {
   if (lastError_ == 0) return {};

@@ -58,7 +58,8 @@ TEST(ServerVersion, ReadsTheLinesTheServersPrint) {
 // Every pair the servers' documentation speaks of: go on, go on with the upgrade tool, or
 // refuse before the new server touches the data.
 TEST(DataRules, AChangeIsJudgedByTheServersOwnUpgradeRules) {
-  enum Verdict { kSame, kGoOn, kGoOnSameLine, kGoOnWithTool, kGoOnSameLineWithTool, kRefuse };
+  // "Readable": the server that wrote the data still reads it after the change.
+  enum Verdict { kSame, kGoOn, kGoOnReadable, kGoOnWithTool, kGoOnReadableWithTool, kRefuse };
   struct Case {
     std::optional<ServerVersion> wrote, now;
     Verdict verdict;
@@ -66,16 +67,25 @@ TEST(DataRules, AChangeIsJudgedByTheServersOwnUpgradeRules) {
   const ServerVersion my55{false, 5, 5, 62}, my56{false, 5, 6, 51}, my57{false, 5, 7, 44}, my57old{false, 5, 7, 30},
       my80{false, 8, 0, 36}, my8015{false, 8, 0, 15}, my80later{false, 8, 0, 40}, my83{false, 8, 3, 0},
       my84{false, 8, 4, 0}, my91{false, 9, 1, 0}, my93{false, 9, 3, 0}, ma55{true, 5, 5, 68}, ma103{true, 10, 3, 39},
-      ma1011{true, 10, 11, 6}, ma1011later{true, 10, 11, 9}, ma114{true, 11, 4, 2};
+      ma1011{true, 10, 11, 6}, ma1011later{true, 10, 11, 9}, ma114{true, 11, 4, 2}, ma101{true, 10, 1, 48},
+      my51{false, 5, 1, 73}, my50{false, 5, 0, 96}, my8034{false, 8, 0, 34}, my841{false, 8, 4, 1}, my96{false, 9, 6, 0},
+      my97{false, 9, 7, 0}, my2610{false, 26, 10, 0};
   const Case cases[] = {
       {my80, my80, kSame},
       {ma1011, ma1011, kSame},
-      // Data no record speaks for, a server that does not say which it is: a change all the same.
+      // Data no record speaks for, a server that does not say which it is: a change all the same,
+      // the tool run where the server leaves its tables to it.
       {std::nullopt, my80, kGoOn},
+      {std::nullopt, ma1011, kGoOnWithTool},
+      {std::nullopt, my57, kGoOnWithTool},
       {my80, std::nullopt, kGoOn},
-      // MySQL: within a series, one series on, or an innovation series to the next LTS.
-      {my80, my80later, kGoOnSameLine},
-      {my57old, my57, kGoOnSameLineWithTool},
+      // MySQL: within a series, one series on, or an innovation series to the next LTS. The old
+      // server reads the data still only where an in-place downgrade is supported.
+      {my80, my80later, kGoOnReadable},
+      {my8034, my80, kGoOn},
+      {my84, my841, kGoOnReadable},
+      {my57old, my57, kGoOnReadableWithTool},
+      {my51, my55, kGoOnWithTool},
       {my55, my56, kGoOnWithTool},
       {my56, my57, kGoOnWithTool},
       {my57, my8015, kGoOnWithTool},
@@ -85,6 +95,9 @@ TEST(DataRules, AChangeIsJudgedByTheServersOwnUpgradeRules) {
       {my83, my84, kGoOn},
       {my84, my91, kGoOn},
       {my91, my93, kGoOn},
+      {my91, my97, kGoOn},
+      {my84, my97, kGoOn},
+      {my97, my2610, kGoOn},
       // Skipping a series, or any downgrade.
       {my55, my57, kRefuse},
       {my56, my80, kRefuse},
@@ -92,15 +105,19 @@ TEST(DataRules, AChangeIsJudgedByTheServersOwnUpgradeRules) {
       {my57, my83, kRefuse},
       {my80, my91, kRefuse},
       {my83, my91, kRefuse},
+      {my96, my2610, kRefuse},
+      {my84, my2610, kRefuse},
+      {my50, my55, kRefuse},
       {my84, my80, kRefuse},
       {my80later, my80, kRefuse},
       // MariaDB: any later version, its upgrade tool after a major one; MySQL 5.x data it takes.
-      {ma1011, ma1011later, kGoOnSameLine},
+      {ma1011, ma1011later, kGoOn},
       {ma103, ma1011, kGoOnWithTool},
       {ma55, ma114, kGoOnWithTool},
       {ma1011, ma114, kGoOnWithTool},
       {my57, ma1011, kGoOnWithTool},
       {my55, ma103, kGoOnWithTool},
+      {my57, ma101, kRefuse},  // older than the MariaDB that takes 5.7's data
       {ma114, ma1011, kRefuse},
       {my80, ma1011, kRefuse},
       {my84, ma114, kRefuse},
@@ -112,13 +129,15 @@ TEST(DataRules, AChangeIsJudgedByTheServersOwnUpgradeRules) {
     const std::string pair = DescribeOrUnknown(c.wrote) + " to " + DescribeOrUnknown(c.now);
     EXPECT_EQ(plan.change, c.verdict != kSame) << pair;
     EXPECT_EQ(plan.refused, c.verdict == kRefuse) << pair;
-    EXPECT_EQ(plan.sameLine, c.verdict == kGoOnSameLine || c.verdict == kGoOnSameLineWithTool) << pair;
-    EXPECT_EQ(plan.upgradeTool, c.verdict == kGoOnWithTool || c.verdict == kGoOnSameLineWithTool) << pair;
+    EXPECT_EQ(plan.oldServerStillReads, c.verdict == kGoOnReadable || c.verdict == kGoOnReadableWithTool) << pair;
+    EXPECT_EQ(plan.upgradeTool, c.verdict == kGoOnWithTool || c.verdict == kGoOnReadableWithTool) << pair;
     EXPECT_EQ(plan.refused, !plan.why.empty() && !plan.way.empty()) << pair;
   }
   // A refusal names the way: the series to go through, or the version that wrote the data.
   EXPECT_NE(PlanDataChange(my57, my84).way.find("through MySQL 8.0"), std::string::npos);
   EXPECT_NE(PlanDataChange(my80, my91).way.find("through MySQL 8.4"), std::string::npos);
+  EXPECT_NE(PlanDataChange(my96, my2610).way.find("through MySQL 9.7"), std::string::npos);
+  EXPECT_NE(PlanDataChange(my57, ma101).way.find("use MariaDB 10.2.0 or later"), std::string::npos);
   EXPECT_NE(PlanDataChange(my84, my80).way.find("put MySQL 8.4.0 back"), std::string::npos);
   EXPECT_NE(PlanDataChange(my80, ma1011).way.find("mysqldump"), std::string::npos);
 }
@@ -155,6 +174,9 @@ TEST(StartRules, PortsAreTheOnesTheServersWillUse) {
       {"the generated configs", {httpd}, {myIni}, 666, 667},
       {"a port of the user's, defined before httpd.conf", {"Define APACHE_PORT 8080\n", httpd}, {myIni}, 8080, 667},
       {"conf\\mysql read after my.ini", {httpd}, {myIni, "[mysqld]\nport=3307\n[client]\nport=3307\n"}, 666, 3307},
+      {"the later of two defines, quoted", {"Define APACHE_PORT 8080\n", "Define APACHE_PORT \"8090\"\n", httpd}, {myIni}, 8090, 667},
+      {"the client's port alone moves no server", {httpd}, {myIni, "[client]\nport=3308\n"}, 666, 667},
+      {"a comment after the port, a versioned group", {httpd}, {myIni, "[mariadb-10.11]\nport = 3309 # mine\n"}, 666, 3309},
       {"a plain Listen with an address", {"Listen 127.0.0.1:8081\n"}, {}, 8081, 667},
       {"an IPv6 Listen", {"Listen [::]:8082\n"}, {}, 8082, 667},
       {"nonsense keeps the default", {"Listen ${NOWHERE}\nListen\n"}, {"port=99999\nport=x\n"}, 666, 667},

@@ -71,7 +71,7 @@ std::string HelpFile() {
   std::string help = "Causes and fixes, by the step of the Start or Stop that failed.\r\n\r\n";
   for (const char *step : {"rights", "ports", "helper", "apache-missing", "php-module", "runtime", "config", "folders",
                            "init", "data", "data-busy", "data-copy", "data-version", "data-upgrade", "install-apache", "install-mysql",
-                           "start-apache", "start-mysql", "stop", "kept"})
+                           "start-apache", "start-mysql", "stop", "kept", "busy"})
     help += HelpFor(step) + "\r\n";
   return help;
 }
@@ -639,7 +639,7 @@ TEST_F(DataChange, TheUpgradeToolRunsBeforeTheRecordNamesTheNewServer) {
   b.machine.AddFile(b.At(kMariadbUpgrade), "MZ");
   int upgrades = 0;
   b.machine.OnRun(b.At(kMariadbUpgrade), [&](const std::wstring &args, FakePlatform &) {
-    EXPECT_EQ(args, L"--defaults-file=\"C:\\web\\MySQL\\my.ini\" --user=root");
+    EXPECT_EQ(args, L"--defaults-file=\"C:\\web\\MySQL\\my.ini\" --user=root --host=127.0.0.1 --port=667");
     return Exited(++upgrades == 1 ? 1 : 0, "Phase 1/8: Checking and upgrading mysql database\r\n");
   });
   ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-upgrade"});
@@ -705,7 +705,7 @@ TEST(Data, WithoutACopyOnlyTheSameMajorLineGoesOn) {
     EXPECT_TRUE(b.machine.Matching(b.At(kDataCopies)).empty());
     if (c.goesOn) {
       EXPECT_EQ(code, 0) << b.StartLog();
-      EXPECT_TRUE(Holds(b.StartLog(), "warning copy: going on without a copy, as the same major line reads the data"));
+      EXPECT_TRUE(Holds(b.StartLog(), "warning copy: going on without a copy, as MySQL 8.0.36 still reads the data"));
       continue;
     }
     ExpectFailure(b, L"Ext\\B_Start.log", code, {"data-copy"});
@@ -768,6 +768,14 @@ TEST(Configs, AnEditThatCannotBeKeptStaysUnrecorded) {
   EXPECT_EQ(b.Stop(), 0) << b.StopLog();
   EXPECT_TRUE(IsRecorded(ParseConfigPrints(b.Read(kConfigPrints)), "PHP\\php.ini", edited));
   EXPECT_EQ(b.machine.Matching(b.At(L"PHP\\php.ini.edited-*")).size(), 1u);
+}
+
+// Another run still holds the bundle after the long wait: nothing is done, and the log says so.
+TEST(Start, ABundleStillBusyIsSaidAndNothingRuns) {
+  Bundle b;
+  ExpectFailure(b, L"Ext\\B_Start.log", ReportBusy(b.machine, b.web, L"B_Start"), {"busy"});
+  EXPECT_TRUE(b.machine.runs.empty());
+  EXPECT_TRUE(b.machine.services.empty());
 }
 
 // ---- The Stop
