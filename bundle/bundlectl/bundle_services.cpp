@@ -35,9 +35,11 @@ std::wstring StateName(std::uint32_t state) {
   }
 }
 
-ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle) {
+ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &mysql) {
   std::vector<std::string> mysqlOptions{platform.ReadFile(Under(bundle, kMyIni), kConfigLimit).value_or("")};
+  // !includedir reads *.cnf, and on Windows *.ini too.
   std::vector<std::wstring> own = platform.Matching(Under(bundle, kOwnMysqlSettings) + L"\\*.cnf");
+  for (const std::wstring &name : platform.Matching(Under(bundle, kOwnMysqlSettings) + L"\\*.ini")) own.push_back(name);
   std::sort(own.begin(), own.end());
   for (const std::wstring &name : own)
     mysqlOptions.push_back(platform.ReadFile(Under(bundle, kOwnMysqlSettings) + L"\\" + name, kConfigLimit).value_or(""));
@@ -47,7 +49,8 @@ ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle) {
   for (const std::wstring &name : defines)
     apacheFiles.push_back(platform.ReadFile(Under(bundle, kOwnApacheSettings) + L"\\" + name, kConfigLimit).value_or(""));
   apacheFiles.push_back(platform.ReadFile(Under(bundle, kHttpdConf), kConfigLimit).value_or(""));
-  return PortsOf(apacheFiles, mysqlOptions);
+  return PortsOf(apacheFiles, mysqlOptions,
+                 mysql ? std::to_string(mysql->major) + "." + std::to_string(mysql->minor) : std::string());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "run_log.h"
+#include "server_version.h"
 #include "start_rules.h"
 
 namespace bundlectl {
@@ -34,7 +35,9 @@ inline constexpr std::uint32_t kPollMilliseconds = 250;
 
 std::wstring StateName(std::uint32_t state);
 
-// The ports the servers will really use: httpd.conf's, and my.ini's as conf\mysql overrides them.
-ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle);
+// The ports the servers will really use: httpd.conf's, and my.ini's as conf\mysql overrides
+// them, for the MySQL release given when it is known.
+ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle,
+                            const std::optional<ServerVersion> &mysql = std::nullopt);
 
 }  // namespace bundlectl

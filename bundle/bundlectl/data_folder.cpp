@@ -27,8 +27,34 @@ std::optional<std::string> DataRecord(Platform &platform, const std::wstring &bu
   return ReadRecord(platform, Under(bundle, kDataRecord), kDataRecord, log);
 }
 
+// A record: "<version line>\r\nrecorded <time>\r\n", which names a state of the data; while a
+// change is under way, "changing to <version line>\r\n" follows, as that server may have
+// begun to rewrite the data before anything recorded it.
+constexpr char kChangingTo[] = "changing to ";
+
 std::string RecordText(const std::string &versionLine, const LocalTime &now) {
   return versionLine + "\r\nrecorded " + TimestampOf(now) + "\r\n";
+}
+
+std::string_view LineOf(std::string_view record, std::size_t number) {
+  for (; number > 0 && record.find("\r\n") != std::string_view::npos; --number) record.remove_prefix(record.find("\r\n") + 2);
+  return number == 0 ? record.substr(0, record.find("\r\n")) : std::string_view();
+}
+
+// The state of the data a record names: its first two lines, whatever change followed.
+std::string IdentityOf(std::string_view record) {
+  std::size_t end = 0;
+  for (int line = 0; line < 2 && end != std::string_view::npos; ++line) {
+    end = record.find("\r\n", end);
+    if (end != std::string_view::npos) end += 2;
+  }
+  return std::string(record.substr(0, end));
+}
+
+std::optional<std::string> ChangingTo(std::string_view record) {
+  const std::string_view line = LineOf(record, 2);
+  if (line.substr(0, sizeof kChangingTo - 1) != kChangingTo) return std::nullopt;
+  return std::string(line.substr(sizeof kChangingTo - 1));
 }
 
 // The whole copy that holds the data exactly as it stands: the same record, written by the
@@ -39,8 +65,8 @@ std::wstring CopyOf(Platform &platform, const std::wstring &bundle, const std::s
   for (const std::wstring &name : names) {
     if (IsUnfinished(platform.Encode(name))) continue;
     const std::wstring copy = Under(bundle, kDataRoot) + L"\\" + name;
-    if (platform.ReadFile(copy + L"\\" + kDataRecordName, kRecordLimit) == std::optional<std::string>(record))
-      return name;
+    const std::optional<std::string> copied = platform.ReadFile(copy + L"\\" + kDataRecordName, kRecordLimit);
+    if (copied && IdentityOf(*copied) == IdentityOf(record)) return name;
   }
   return {};
 }
@@ -144,12 +170,25 @@ bool DataIsFree(Platform &platform, const std::wstring &bundle, RunLog &log) {
 }
 
 DataPlan PlanForData(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
-                     RunLog &log) {
+                     const std::string &nowLine, RunLog &log) {
   std::optional<std::string> record = DataRecord(platform, bundle, log);
-  std::optional<ServerVersion> wrote = record ? ParseVersionOutput(*record) : std::nullopt;
-  // An earlier bundle kept its record beside the data: it still tells what the data needs, and
-  // when it names this very server it becomes the data's own.
-  if (!record) {
+  std::optional<ServerVersion> wrote;
+  if (record) {
+    const std::optional<std::string> changing = ChangingTo(*record);
+    const std::string recorded(LineOf(*record, 0));
+    // The very server that last ran, even one whose version line says no version.
+    if (!changing && recorded == nowLine) return {};
+    // A change that never finished: the data may already be that server's.
+    if (changing && *changing != nowLine) {
+      log.Line(L"data: a change to " + Widen(DescribeOrUnknown(ParseVersionOutput(*changing))) +
+               L" began and was never recorded as done, so the data may be that server's now");
+      wrote = ParseVersionOutput(*changing);
+    } else {
+      wrote = ParseVersionOutput(recorded);
+    }
+  } else {
+    // An earlier bundle kept its record beside the data: it still tells what the data needs,
+    // and when it names this very server it becomes the data's own.
     const std::optional<std::string> old = ReadRecord(platform, Under(bundle, kOldDataRecord), kOldDataRecord, log);
     wrote = old ? ParseVersionOutput(*old) : std::nullopt;
     if (wrote && now && *wrote == *now && wrote->mariadb == now->mariadb) {
@@ -167,7 +206,8 @@ DataPlan PlanForData(Platform &platform, const std::wstring &bundle, const std::
   return plan;
 }
 
-bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const DataPlan &plan, RunLog &log) {
+bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const DataPlan &plan,
+                          const std::string &nowLine, RunLog &log) {
   if (!plan.change) return true;
   if (plan.refused) {
     log.Fail("data-version", Widen(plan.why) + L". The way: " + Widen(plan.way) + L". data\\mysql is untouched");
@@ -179,13 +219,19 @@ bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const 
     record = RecordText("unknown", platform.Now());
     platform.WriteFile(Under(bundle, kDataRecord), *record);
   }
-  const std::optional<ServerVersion> wrote = ParseVersionOutput(*record);
+  const std::optional<ServerVersion> wrote = ParseVersionOutput(LineOf(*record, 0));
+  // Said inside the data before the new server runs, and gone once it is recorded as done.
+  const auto markChange = [&] {
+    if (ChangingTo(*record) != std::optional<std::string>(nowLine))
+      platform.WriteFile(Under(bundle, kDataRecord), IdentityOf(*record) + kChangingTo + nowLine + "\r\n");
+    return true;
+  };
   RemoveUnfinishedCopies(platform, bundle, log);
   const std::wstring kept = CopyOf(platform, bundle, *record);
   if (!kept.empty()) {
     log.Line(L"ok copy: data\\" + kept + L" holds the data as " + Described(wrote) +
              L" left it, kept by an earlier Start of this change; no second copy is made");
-    return true;
+    return markChange();
   }
   const std::uint64_t size = platform.FolderSize(Under(bundle, kData));
   const DiskSpace disk = platform.Disk(Under(bundle, kDataRoot));
@@ -204,11 +250,11 @@ bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const 
       log.Line(L"ok copy: data\\" + name + L" holds the data as " + Described(wrote) +
                L" left it; to go back, put that server in the MySQL folder and this copy in place of data\\mysql");
   }
-  if (copied) return true;
+  if (copied) return markChange();
   if (plan.oldServerStillReads) {
     log.Line(L"warning copy: going on without a copy, as " + Described(wrote) +
              L" still reads the data after this change");
-    return true;
+    return markChange();
   }
   log.Fail("data-copy", L"MySQL is not started: " + Described(wrote) + L" wrote the data, and no copy of it could be "
                                                                        L"kept before another server or version runs "
@@ -221,11 +267,16 @@ void RecordDataServer(Platform &platform, const std::wstring &bundle, const std:
     log.Line(L"warning data: could not record the server inside the data: " + platform.ErrorText());
 }
 
+std::optional<ServerVersion> DataServer(Platform &platform, const std::wstring &bundle) {
+  const std::optional<std::string> record = platform.ReadFile(Under(bundle, kDataRecord), kRecordLimit);
+  return record ? ParseVersionOutput(LineOf(*record, 0)) : std::nullopt;
+}
+
 std::wstring WayBack(Platform &platform, const std::wstring &bundle) {
   const std::optional<std::string> record = platform.ReadFile(Under(bundle, kDataRecord), kRecordLimit);
   if (!record) return L"";
   const std::wstring copy = CopyOf(platform, bundle, *record);
-  return L"put " + Described(ParseVersionOutput(*record)) + L" back in the MySQL folder" +
+  return L"put " + Described(ParseVersionOutput(LineOf(*record, 0))) + L" back in the MySQL folder" +
          (copy.empty() ? L"" : L", and data\\" + copy + L" in place of data\\mysql");
 }
 

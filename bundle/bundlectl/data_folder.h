@@ -23,17 +23,23 @@ bool SettleDataFolder(Platform &platform, const std::wstring &bundle, RunLog &lo
 // gave up on, or any program holding one of its files. False, said in the log, when one is.
 bool DataIsFree(Platform &platform, const std::wstring &bundle, RunLog &log);
 
-// What running `now` on the data means; said in the log when it is a change.
+// What running `now` (whose --version line is `nowLine`) on the data means; said in the log
+// when it is a change.
 DataPlan PlanForData(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &now,
-                     RunLog &log);
+                     const std::string &nowLine, RunLog &log);
 
 // Before a change: a whole copy of the data as it stands kept (or found kept by an earlier
 // Start of the same change), or, without room, a refusal unless the old server still reads
 // what the new one leaves. False when the server must not start.
-bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const DataPlan &plan, RunLog &log);
+// Said inside the data too, before the server runs: a change to `nowLine` is under way.
+bool KeepDataBeforeChange(Platform &platform, const std::wstring &bundle, const DataPlan &plan,
+                          const std::string &nowLine, RunLog &log);
 
 // Once the server has run on the data (and upgraded it): its version line, recorded inside.
 void RecordDataServer(Platform &platform, const std::wstring &bundle, const std::string &versionLine, RunLog &log);
+
+// The server the data's record names as the last to run on it, when it says.
+std::optional<ServerVersion> DataServer(Platform &platform, const std::wstring &bundle);
 
 // The way back after a change that did not work: the version that wrote the data and the copy.
 std::wstring WayBack(Platform &platform, const std::wstring &bundle);

@@ -65,16 +65,20 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-// The option groups a MySQL or MariaDB server reads: [mysqld], [server], [mariadb] and their
-// versioned and named kin.
-bool IsServerGroup(std::string_view group) {
-  for (const std::string_view name : {"mysqld", "server", "mariadb", "mariadbd"})
-    if (group == name || (group.substr(0, name.size()) == name && group.size() > name.size() && group[name.size()] == '-'))
+// The option groups a MySQL or MariaDB server reads: [mysqld], [server], [mariadb], and
+// those of its own release series, [mysqld-8.0] say (`series`, "8.0"; none when unknown).
+bool IsServerGroup(std::string_view group, std::string_view series) {
+  for (const std::string_view name : {"mysqld", "server", "mariadb", "mariadbd"}) {
+    if (group == name) return true;
+    if (!series.empty() && group.size() == name.size() + 1 + series.size() && group.substr(0, name.size()) == name &&
+        group[name.size()] == '-' && group.substr(name.size() + 1) == series)
       return true;
+  }
   return false;
 }
 
-ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles) {
+ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles,
+                    std::string_view mysqlSeries) {
   ServerPorts ports;
   // Apache reads its files in order: a Define takes effect where it stands, a later one
   // replaces an earlier, and <IfDefine> sections count only when their condition holds.
@@ -117,11 +121,14 @@ ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vect
     ForEachLine(options, [&](std::string_view line) {
       line = Trimmed(line.substr(0, line.find('#')));
       if (!line.empty() && line.front() == '[') {
-        server = IsServerGroup(Trimmed(line.substr(1, line.find(']') - 1)));
+        server = IsServerGroup(Trimmed(line.substr(1, line.find(']') - 1)), mysqlSeries);
         return;
       }
       const std::size_t equals = line.find('=');
-      if (!server || equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "port") return;
+      if (!server || equals == std::string_view::npos) return;
+      std::string_view option = Trimmed(line.substr(0, equals));
+      if (option.substr(0, 6) == "loose-") option.remove_prefix(6);
+      if (option != "port") return;
       if (const std::uint16_t port = PortNumber(Unquoted(Trimmed(line.substr(equals + 1))))) ports.mysql = port;
     });
   }

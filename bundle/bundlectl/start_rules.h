@@ -21,7 +21,8 @@ std::string ExitWords(std::uint32_t code);
 struct ServerPorts {
   std::uint16_t apache = 666, mysql = 667;
 };
-ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles);
+ServerPorts PortsOf(const std::vector<std::string> &apacheFiles, const std::vector<std::string> &mysqlOptionFiles,
+                    std::string_view mysqlSeries = {});
 
 // The lines of the help whose leading tags, "[step]" or "[a][b]", name the step; each ends in CRLF.
 std::string HelpLines(std::string_view help, std::string_view step);

@@ -127,8 +127,7 @@ class StartRun {
     const ToolRun mysqld = Tool(Mysqld(), L"--no-defaults --version", L"mysqld --version");
     if (Succeeded(mysqld)) {
       mysqlVersion_ = ParseVersionOutput(mysqld.output);
-      const std::string_view line = VersionLineIn(mysqld.output);
-      mysqlVersionLine_ = line.empty() ? "unknown" : std::string(line);
+      mysqlVersionLine_ = RecordableLine(mysqld.output);
     }
     if (Exists(kPhpExe))
       // -n: PHP's runtime alone; php.ini's own warnings go to PHP\logs\php_error.log.
@@ -170,8 +169,8 @@ class StartRun {
   // Data about to be made needs no copy; data another server or version wrote gets one first.
   void DataCopy() {
     if (platform_.KindOf(Path(kSystemSchema)) != PathKind::kFolder) return;
-    plan_ = PlanForData(platform_, bundle_, mysqlVersion_, log_);
-    KeepDataBeforeChange(platform_, bundle_, plan_, log_);
+    plan_ = PlanForData(platform_, bundle_, mysqlVersion_, mysqlVersionLine_, log_);
+    KeepDataBeforeChange(platform_, bundle_, plan_, mysqlVersionLine_, log_);
   }
 
   // A fresh MySQL or MariaDB has no system schema yet: made once, with the server's own tool.
@@ -293,6 +292,8 @@ class StartRun {
   void StartMysql() {
     const bool upgrade = plan_.change;
     const std::uint32_t wait = upgrade ? kUpgradeWaitMilliseconds : kStartWaitMilliseconds;
+    // Now that the release is known, a group of its own series counts too.
+    ports_ = ConfiguredPorts(platform_, bundle_, mysqlVersion_);
     switch (Started(names_.mysql, ports_.mysql, wait)) {
       case Outcome::kRunning:
         if (!plan_.upgradeTool || UpgradedTables()) RecordDataServer(platform_, bundle_, mysqlVersionLine_, log_);
@@ -327,6 +328,16 @@ class StartRun {
                           L"--defaults-file=\"" + Path(kMyIni) + L"\" --user=root --host=127.0.0.1 --port=" +
                               std::to_wstring(ports_.mysql),
                           L"the upgrade tool"));
+  }
+
+  // The line that names the server: its version line, or else its first line, so that even a
+  // server that says no version is known again next time.
+  static std::string RecordableLine(std::string_view output) {
+    const std::string_view line = VersionLineIn(output);
+    if (!line.empty()) return std::string(line);
+    while (!output.empty() && (output.front() == '\r' || output.front() == '\n')) output.remove_prefix(1);
+    const std::string first(output.substr(0, output.find_first_of("\r\n")));
+    return first.empty() ? "unknown" : first;
   }
 
   Platform &platform_;

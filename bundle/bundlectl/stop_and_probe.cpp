@@ -6,6 +6,7 @@
 #include "bundle_files.h"
 #include "bundle_services.h"
 #include "config_keeper.h"
+#include "data_folder.h"
 #include "run_log.h"
 #include "service_paths.h"
 #include "start_rules.h"
@@ -20,7 +21,7 @@ int RunStop(Platform &platform, const std::wstring &bundle, const ServiceNames &
   if (!platform.IsAdministrator())
     log.Line(L"warning rights: not running as administrator, so the services may not stop");
   try {
-    const ServerPorts ports = ConfiguredPorts(platform, bundle);
+    const ServerPorts ports = ConfiguredPorts(platform, bundle, DataServer(platform, bundle));
     for (const ServiceInfo &service : BundleServices(platform, bundle))
       StopAndRemove(platform, log, service.name,
                     KindOfService(service.name) == ServerKind::kMysql ? std::optional<std::uint16_t>(ports.mysql)

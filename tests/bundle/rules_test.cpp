@@ -176,16 +176,23 @@ TEST(StartRules, PortsAreTheOnesTheServersWillUse) {
       {"conf\\mysql read after my.ini", {httpd}, {myIni, "[mysqld]\nport=3307\n[client]\nport=3307\n"}, 666, 3307},
       {"the later of two defines, quoted", {"Define APACHE_PORT 8080\n", "Define APACHE_PORT \"8090\"\n", httpd}, {myIni}, 8090, 667},
       {"the client's port alone moves no server", {httpd}, {myIni, "[client]\nport=3308\n"}, 666, 667},
-      {"a comment after the port, a versioned group", {httpd}, {myIni, "[mariadb-10.11]\nport = 3309 # mine\n"}, 666, 3309},
+      {"a comment after the port, loose-", {httpd}, {myIni, "[mariadb]\nloose-port = 3309 # mine\n"}, 666, 3309},
+      // A group of another release series is not the server's.
+      {"another series' group", {httpd}, {myIni, "[mysqld-5.7]\nport=3310\n"}, 666, 667},
       {"a plain Listen with an address", {"Listen 127.0.0.1:8081\n"}, {}, 8081, 667},
       {"an IPv6 Listen", {"Listen [::]:8082\n"}, {}, 8082, 667},
       {"nonsense keeps the default", {"Listen ${NOWHERE}\nListen\n"}, {"port=99999\nport=x\n"}, 666, 667},
   };
   for (const Case &c : cases) {
-    const ServerPorts ports = PortsOf(c.apache, c.mysql);
+    const ServerPorts ports = PortsOf(c.apache, c.mysql, "8.0");
     EXPECT_EQ(ports.apache, c.apachePort) << c.what;
     EXPECT_EQ(ports.mysql, c.mysqlPort) << c.what;
   }
+}
+
+TEST(StartRules, AGroupOfTheServersOwnSeriesCounts) {
+  EXPECT_EQ(PortsOf({}, {"[mysqld-8.0]\nport=3311\n"}, "8.0").mysql, 3311);
+  EXPECT_EQ(PortsOf({}, {"[mysqld-8.0]\nport=3311\n"}).mysql, 667);  // the release not known yet
 }
 
 TEST(StartRules, ExitCodesAreComparedExactlyAndNamed) {

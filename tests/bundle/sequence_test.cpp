@@ -590,6 +590,46 @@ TEST_F(DataChange, AServerStillUpgradingIsNeverInterrupted) {
   EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.4.0"));
 }
 
+// A change that began and never finished (the wait ran out, or the Start was ended): the data
+// may be the new server's already, so the old one put back without the copy is refused; the
+// new one again finds its copy and finishes.
+TEST_F(DataChange, AChangeNeverRecordedAsDoneKeepsTheOldServerOff) {
+  b.machine.Plan(b.names.mysql).closedPortPolls = 1000000;
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"start-mysql"});
+  EXPECT_TRUE(Holds(b.Read(kDataRecord), "changing to " + MysqlLine("8.4.0")));
+  b.machine.services.clear();
+  b.machine.shown.clear();
+  b.machine.runs.clear();
+  b.machine.Plan(b.names.mysql).closedPortPolls = 0;  // done at last, and stopped
+
+  b.mysqldSays = MysqlLine("8.0.36");
+  ExpectFailure(b, L"Ext\\B_Start.log", b.Start(), {"data-version"});
+  EXPECT_TRUE(Holds(b.StartLog(), "a change to MySQL 8.4.0 began and was never recorded as done"));
+  EXPECT_FALSE(b.InstalledAny());
+  b.machine.shown.clear();
+
+  b.mysqldSays = MysqlLine("8.4.0");
+  EXPECT_EQ(b.Start(), 0) << b.StartLog();
+  EXPECT_TRUE(Holds(b.StartLog(), "no second copy is made"));
+  EXPECT_EQ(Copies().size(), 1u);
+  EXPECT_FALSE(Holds(b.Read(kDataRecord), "changing to"));
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), MysqlLine("8.4.0"));
+}
+
+// A server whose --version line names no version: one copy for the change to it, then it is
+// known again by its line, and no copy follows.
+TEST_F(DataChange, AServerThatSaysNoVersionIsCopiedForOnce) {
+  b.mysqldSays = "mysqld-Ver 8.0.36 (custom build)";
+  for (int start = 0; start < 3; ++start) {
+    b.machine.now.second = start;
+    EXPECT_EQ(b.Start(), 0) << b.StartLog();
+    b.machine.services.clear();
+  }
+  EXPECT_EQ(Copies().size(), 1u);
+  EXPECT_EQ(FirstLine(b.Read(kDataRecord)), "mysqld-Ver 8.0.36 (custom build)");
+  EXPECT_FALSE(Holds(b.StartLog(), "copy"));
+}
+
 TEST_F(DataChange, AFileAnotherProgramHoldsKeepsTheServerOff) {
   b.machine.AddFile(b.At(L"data\\mysql\\ibdata1"), "in use");
   b.machine.held.insert(b.At(L"data\\mysql\\ibdata1"));
