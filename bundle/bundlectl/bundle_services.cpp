@@ -35,20 +35,32 @@ std::wstring StateName(std::uint32_t state) {
   }
 }
 
+namespace {
+
+// What a folder of the user's settings holds in files of these kinds, in the order the
+// servers read them: by name.
+std::vector<std::string> SettingsIn(Platform &platform, const std::wstring &folder,
+                                    std::initializer_list<const wchar_t *> patterns) {
+  std::vector<std::wstring> names;
+  for (const wchar_t *pattern : patterns) {
+    const std::vector<std::wstring> found = platform.Matching(folder + L"\\" + pattern);
+    names.insert(names.end(), found.begin(), found.end());
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> files;
+  for (const std::wstring &name : names) files.push_back(platform.ReadFile(folder + L"\\" + name, kConfigLimit).value_or(""));
+  return files;
+}
+
+}  // namespace
+
 ServerPorts ConfiguredPorts(Platform &platform, const std::wstring &bundle, const std::optional<ServerVersion> &mysql) {
-  std::vector<std::string> mysqlOptions{platform.ReadFile(Under(bundle, kMyIni), kConfigLimit).value_or("")};
-  // !includedir reads *.cnf, and on Windows *.ini too.
-  std::vector<std::wstring> own = platform.Matching(Under(bundle, kOwnMysqlSettings) + L"\\*.cnf");
-  for (const std::wstring &name : platform.Matching(Under(bundle, kOwnMysqlSettings) + L"\\*.ini")) own.push_back(name);
-  std::sort(own.begin(), own.end());
-  for (const std::wstring &name : own)
-    mysqlOptions.push_back(platform.ReadFile(Under(bundle, kOwnMysqlSettings) + L"\\" + name, kConfigLimit).value_or(""));
-  std::vector<std::string> apacheFiles;
-  std::vector<std::wstring> defines = platform.Matching(Under(bundle, kOwnApacheSettings) + L"\\*.define");
-  std::sort(defines.begin(), defines.end());
-  for (const std::wstring &name : defines)
-    apacheFiles.push_back(platform.ReadFile(Under(bundle, kOwnApacheSettings) + L"\\" + name, kConfigLimit).value_or(""));
+  // A Define of the user's is read before Listen; !includedir reads *.cnf, and on Windows *.ini too.
+  std::vector<std::string> apacheFiles = SettingsIn(platform, Under(bundle, kOwnApacheSettings), {L"*.define"});
   apacheFiles.push_back(platform.ReadFile(Under(bundle, kHttpdConf), kConfigLimit).value_or(""));
+  std::vector<std::string> mysqlOptions{platform.ReadFile(Under(bundle, kMyIni), kConfigLimit).value_or("")};
+  for (std::string &options : SettingsIn(platform, Under(bundle, kOwnMysqlSettings), {L"*.cnf", L"*.ini"}))
+    mysqlOptions.push_back(std::move(options));
   return PortsOf(apacheFiles, mysqlOptions,
                  mysql ? std::to_string(mysql->major) + "." + std::to_string(mysql->minor) : std::string());
 }
